@@ -1,0 +1,17 @@
+#include "app/ClickLabel.h"
+
+#include <QMouseEvent>
+
+namespace quorvia {
+
+TClickLabel::TClickLabel(QWidget* parent) : QLabel(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+} // namespace quorvia
