@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     shown.Username = "webmaster";
     shown.Password = "secret";
     settings.ShowSettings(shown);
+    settings.ShowPolicy(
+        {2, 6, {"proxy1.example:3128", "webmaster:secret@proxy2.example:8080"}, true});
     Shoot(settings, out.filePath(QStringLiteral("settings-dialog.png")));
 
     TTables tables;

@@ -47,6 +47,7 @@ public:
         if (!message.empty())
             messages_.push_back(message);
     }
+    void LogNote(const std::string& note) override { progress_ << note << "\n"; }
     void ClearLog() override { messages_.clear(); }
     void ProcessMessages() override {
         QCoreApplication::processEvents();
@@ -174,37 +175,31 @@ int RunCheck(const TCliCommand& command, TProgramFiles& files, std::ostream& pro
     window.FirstOnly = command.FirstOnly || files.ScanForFirst;
 
     TClientDataSet& siteTable = files.Tables.WebSiteClientDataSet;
-    TClientDataSet& words = files.Tables.WordClientDataSet;
+    const auto selectSite = [&](const std::string& site) {
+        siteTable.Locate("SiteName", {Value(site)});
+        window.Site = site;
+    };
+    if (std::none_of(sites.begin(), sites.end(), [&](const std::string& site) {
+            selectSite(site);
+            return !RecordKeywords(files.Tables.WordClientDataSet).empty();
+        }))
+        throw TCliError("no keywords to check: enter some for the site in Quorvia");
+
     WaitHandler = [](QObject*, bool& canAbort) {
         TakeStopSignal();
         canAbort = StopRequested;
     };
-    bool anyKeyword = false;
+    StopRequested = false;
+    TScanContext scan{window, files.Tables, files.BadHtmlList};
     int exitCode = ExitAllChecked;
-    for (const std::string& site : sites) {
-        if (stopSignalled)
-            break;
-        siteTable.Locate("SiteName", {Value(site)});
-        if (RecordKeywords(words).empty()) {
-            progress << site << ": no keywords to check\n";
-            continue;
-        }
-        anyKeyword = true;
-        window.Site = site;
-        StopRequested = false;
-        TScanContext scan{window, files.Tables, files.BadHtmlList};
-        try {
-            StartScan(scan);
-        } catch (const std::exception& e) {
-            // As in the window: an error outside the pairs ends the whole scan.
-            progress << "Error: " << e.what() << "\n";
-            exitCode = ExitSomeNotChecked;
-            break;
-        }
+    try {
+        ScanSites(scan, sites, selectSite);
+    } catch (const std::exception& e) {
+        // As in the window: an error outside the pairs ends the whole scan.
+        progress << "Error: " << e.what() << "\n";
+        exitCode = ExitSomeNotChecked;
     }
     WaitHandler = nullptr;
-    if (!anyKeyword && exitCode == ExitAllChecked && !stopSignalled)
-        throw TCliError("no keywords to check: enter some for the site in Quorvia");
     files.SaveTables();
     progress << window.PairsChecked << " checked, " << window.PairsNotChecked << " not checked"
              << (stopSignalled ? ", stopped" : "") << ".\n";

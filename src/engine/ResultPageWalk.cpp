@@ -7,6 +7,7 @@
 #include "engine/EngineDefinition.h"
 #include "engine/PageCache.h"
 #include "engine/PositionBook.h"
+#include "engine/RequestPacer.h"
 #include "engine/ResultLink.h"
 #include "engine/ResultPageCheck.h"
 #include "engine/TRegExpr.h"
@@ -86,6 +87,7 @@ private:
         page_ = ReadCachedPage(engineName_, queryForm_, pageIndex_);
         if (!page_.empty())
             return;
+        const TPacedRequest paced(window_, engineName_);
         FetchPage(address_, checkComplete_, referrer_, page_);
         referrer_ = address_; // the final address, after redirects
         WriteCachedPage(engineName_, queryForm_, page_, pageIndex_);

@@ -4,6 +4,7 @@
 #include "engine/ScanDriver.h"
 
 #include "net/PageFetcher.h"
+#include "net/ProxyRotation.h"
 #include "store/Sites.h"
 
 #include <QString>
@@ -43,15 +44,51 @@ int ScanDepth(const std::vector<bool>& chosen) {
     return 10;
 }
 
-void StartScan(TScanContext& scan) {
-    struct StopAtEnd {
-        ~StopAtEnd() { StopRequested = true; }
-    } const stopAtEnd;
+namespace {
+
+// One scan: the proxies of the list may all be used again, the scan's user agent is drawn, and
+// the proxy notices go to the log. StopRequested is set on every way out.
+class TScanSession {
+public:
+    explicit TScanSession(IScanWindow& window) {
+        ProxyRotation.BeginScan();
+        ProxyRotation.OnNotice = [&window](const std::string& notice) { window.LogNote(notice); };
+    }
+    ~TScanSession() {
+        ProxyRotation.OnNotice = nullptr;
+        StopRequested = true;
+    }
+    TScanSession(const TScanSession&) = delete;
+    TScanSession& operator=(const TScanSession&) = delete;
+};
+
+void ScanCurrentSite(TScanContext& scan) {
     const std::vector<std::string> engines =
         SortedCaseBlindUnique(scan.Window.CheckedEngineNames());
     const std::vector<std::string> keywords =
         SortedCaseBlindUnique(RecordKeywords(scan.Tables.WordClientDataSet));
     RunScan(scan, engines, keywords, ScanDepth(scan.Window.DepthButtonsChosen()));
+}
+
+} // namespace
+
+void StartScan(TScanContext& scan) {
+    const TScanSession session(scan.Window);
+    ScanCurrentSite(scan);
+}
+
+void ScanSites(TScanContext& scan, const std::vector<std::string>& sites,
+               const std::function<void(const std::string&)>& selectSite) {
+    const TScanSession session(scan.Window);
+    for (const std::string& site : sites) {
+        if (StopRequested)
+            break;
+        selectSite(site);
+        if (RecordKeywords(scan.Tables.WordClientDataSet).empty())
+            scan.Window.LogNote(site + ": no keywords to check.");
+        else
+            ScanCurrentSite(scan);
+    }
 }
 
 void RunScan(TScanContext& scan, const std::vector<std::string>& engines,

@@ -7,6 +7,7 @@
 #include "engine/ResultPageWalk.h"
 #include "store/Table.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,15 @@ std::vector<std::string> SortedCaseBlindUnique(const std::vector<std::string>& n
 int ScanDepth(const std::vector<bool>& chosen);
 
 // Engine list, keyword list and depth from the window and the keyword record, then RunScan.
-// StopRequested is set when it ends, however it ends.
+// The scan starts afresh with the proxy list and draws its user agent (ProxyRotation); its
+// notices go to the window's LogNote. StopRequested is set when it ends, however it ends.
 void StartScan(TScanContext& scan);
+
+// "Check all sites": one scan over the sites in turn, each made current by selectSite (the
+// window's site selector, the tool's table) and scanned as StartScan scans the current site.
+// A site without keywords is passed over with a note; a stop ends it before the next site.
+void ScanSites(TScanContext& scan, const std::vector<std::string>& sites,
+               const std::function<void(const std::string&)>& selectSite);
 
 // Every pair not skipped because StopRequested is set. A pair's failure is the walk's to log;
 // an error that escapes a walk ends the scan.

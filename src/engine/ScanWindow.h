@@ -19,6 +19,9 @@ public:
 
     // Appends a non-empty line to the log pane, then shows the pane and its splitter.
     virtual void LogError(const std::string& message) = 0;
+    // A line for the log that reports no failure of a pair (a proxy left out, a site passed
+    // over). The window shows it as a log line.
+    virtual void LogNote(const std::string& note) { LogError(note); }
     // Empties the log pane and hides it with its splitter.
     virtual void ClearLog() = 0;
 

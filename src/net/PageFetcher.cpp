@@ -1,10 +1,12 @@
 #include "net/PageFetcher.h"
 
 #include "net/HttpText.h"
+#include "net/ProxyRotation.h"
 #include "platform/Text.h"
 #include "settings/ConnectionSettings.h"
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -16,14 +18,19 @@ bool StopRequested = false;
 
 namespace {
 
-std::string ConnectionSummary(const std::string& url, const std::string& referrer) {
+// Names the proxy of the list the attempt went through, else the configured one.
+std::string ConnectionSummary(const std::string& url, const std::string& referrer,
+                              const std::optional<TProxyEntry>& proxy) {
     const TConnectionSettings& s = ConnectionSettings;
-    return "Proxy: " + s.Proxy + ". Port: " + std::to_string(s.ProxyPort) +
-           ". UserAgent: " + s.UserAgent + ". URL: " + url + ". Referrer: " + referrer;
+    return "Proxy: " + (proxy ? proxy->Host : s.Proxy) +
+           ". Port: " + (proxy ? proxy->Port : std::to_string(s.ProxyPort)) +
+           ". UserAgent: " + ProxyRotation.UserAgent() + ". URL: " + url +
+           ". Referrer: " + referrer;
 }
 
 std::unique_ptr<TTimedHttpCli> MakeClient(const std::string& url, const std::string& referrer,
-                                          std::ostream& bodyStream) {
+                                          std::ostream& bodyStream,
+                                          const std::optional<TProxyEntry>& proxy) {
     const TConnectionSettings& s = ConnectionSettings;
     auto client = std::make_unique<TTimedHttpCli>();
     client->AutoRedirect = true;
@@ -32,11 +39,16 @@ std::unique_ptr<TTimedHttpCli> MakeClient(const std::string& url, const std::str
     client->OnWait = WaitHandler;
     client->URL = url;
     client->Reference = referrer;
-    if (s.ConnectType != 1 && !s.Proxy.empty()) {
+    if (proxy) {
+        client->Proxy = proxy->Host;
+        client->ProxyPort = proxy->Port;
+        client->ProxyUsername = proxy->Username;
+        client->ProxyPassword = proxy->Password;
+    } else if (s.ConnectType != 1 && !s.Proxy.empty()) {
         client->Proxy = s.Proxy;
         client->ProxyPort = std::to_string(s.ProxyPort);
     }
-    client->Agent = s.UserAgent;
+    client->Agent = ProxyRotation.UserAgent();
     if (s.UseAuth == 1) {
         client->Username = s.Username;
         client->Password = s.Password;
@@ -54,9 +66,13 @@ void FetchPage(std::string& url, bool checkComplete, const std::string& referrer
                const TPostData* post) {
     int attemptsLeft = ConnectionSettings.RetryConnect;
     for (;;) {
+        // With a proxy list each attempt takes the next proxy that has not failed.
+        std::optional<TProxyEntry> proxy;
+        if (ProxyRotation.Active() && !(proxy = ProxyRotation.Next()))
+            throw std::runtime_error(ProxyRotation.LastFailure());
         // One client and one body stream per attempt, both gone when the attempt ends.
         std::ostringstream bodyStream;
-        const auto client = MakeClient(url, referrer, bodyStream);
+        const auto client = MakeClient(url, referrer, bodyStream, proxy);
         const std::int32_t timeoutMs = ConnectionSettings.timeout * 1000;
         TWaitOutcome outcome;
         if (post) {
@@ -69,7 +85,7 @@ void FetchPage(std::string& url, bool checkComplete, const std::string& referrer
         if (outcome == WaitTimedOut) {
             if (--attemptsLeft < 0)
                 throw std::runtime_error("Connection timed out. " +
-                                         ConnectionSummary(url, referrer));
+                                         ConnectionSummary(url, referrer, proxy));
             continue;
         }
         if (outcome == WaitCancelled)
@@ -82,7 +98,7 @@ void FetchPage(std::string& url, bool checkComplete, const std::string& referrer
                 url = client->Location();
             if (checkComplete && !PageLooksComplete(page))
                 throw std::runtime_error("This page may not be retrieved properly. " +
-                                         ConnectionSummary(url, referrer));
+                                         ConnectionSummary(url, referrer, proxy));
             body = std::move(page);
             return;
         }
@@ -97,7 +113,12 @@ void FetchPage(std::string& url, bool checkComplete, const std::string& referrer
         if (StopRequested)
             throw std::runtime_error("Canceled by user. ");
         const std::string message = "Connection error: " + std::to_string(number) + " " + text +
-                                    ". " + ConnectionSummary(url, referrer);
+                                    ". " + ConnectionSummary(url, referrer, proxy);
+        if (proxy && IsConnectFailure(code)) {
+            // The proxy, not the engine, failed: the same request goes to the next proxy.
+            ProxyRotation.Failed(*proxy, message);
+            continue;
+        }
         if (code == 0 && status >= 100) // the server's own answer
             throw EHttpStatusError(message, status, std::move(bodyStream).str());
         throw std::runtime_error(message);

@@ -3,6 +3,7 @@
 #include "platform/BrowserProxy.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
+#include "settings/RequestPolicy.h"
 
 namespace quorvia {
 
@@ -45,6 +46,7 @@ void LoadSettings() {
         }
     }
     ConnectionSettings = loaded;
+    LoadRequestPolicy();
 }
 
 void SaveSettings() {

@@ -34,8 +34,8 @@ TIEProxy ReadIEProxy();
 
 // Fills ConnectionSettings from section "inet" of "set.ini" in the program folder; a missing
 // file or key gives that key's default, an integer that is not a whole number too. With
-// ConnectType 3 the proxy and its port come from ReadIEProxy when it could read them.
-// Never fails.
+// ConnectType 3 the proxy and its port come from ReadIEProxy when it could read them. Loads
+// the request policy beside them (LoadRequestPolicy). Never fails.
 void LoadSettings();
 
 // Writes the nine fields into section "inet" of "set.ini", creating file or section when

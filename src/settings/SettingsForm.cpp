@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -43,6 +44,12 @@ QLineEdit* NewEdit(const char* name, QWidget* parent) {
     return edit;
 }
 
+double SecondsOr(const QLineEdit* edit, double fallback) {
+    bool ok = false;
+    const double seconds = edit->text().trimmed().toDouble(&ok);
+    return ok ? std::max(0.0, seconds) : fallback;
+}
+
 void EnableAll(std::initializer_list<QWidget*> controls, bool enabled) {
     for (QWidget* control : controls)
         control->setEnabled(enabled);
@@ -67,6 +74,17 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     ProxyPortEdit->setMaximumWidth(70);
     TBXRadioButton3 = new QRadioButton(QStringLiteral("Use Internet Explorer settings"), GroupBox1);
     TBXRadioButton3->setObjectName(QStringLiteral("TBXRadioButton3"));
+    QLabel* proxyListLabel = NewLabel("Proxy list, used in turn (host:port or "
+                                      "name:password@host:port, one a line):",
+                                      GroupBox1, "ProxyListLabel");
+    ProxyListEdit = new QPlainTextEdit(GroupBox1);
+    ProxyListEdit->setObjectName(QStringLiteral("ProxyListEdit"));
+    ProxyListEdit->setTabChangesFocus(true);
+    ProxyListEdit->setFixedHeight(60);
+    ProxyListEdit->setToolTip(QStringLiteral(
+        "When the list holds proxies, each request goes through the next one; a proxy that "
+        "cannot be reached is skipped for the rest of the scan. Not used with a direct "
+        "connection."));
 
     QLabel* label1 = NewLabel("Connection timeout:", this, "Label1");
     TimeoutEdit = NewEdit("TimeoutEdit", this);
@@ -82,6 +100,19 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     UserAgentComboBox->setEditable(true);
     UserAgentComboBox->setInsertPolicy(QComboBox::NoInsert);
     UserAgentComboBox->setMinimumWidth(340);
+    RotateUserAgentCheckBox = new QCheckBox(
+        QStringLiteral("Use a different user agent from the list for each scan"), this);
+    RotateUserAgentCheckBox->setObjectName(QStringLiteral("RotateUserAgentCheckBox"));
+    QLabel* pauseLabel = NewLabel("Pause between requests: from", this, "PauseLabel");
+    PauseFromEdit = NewEdit("PauseFromEdit", this);
+    QLabel* pauseToLabel = NewLabel("to", this, "PauseToLabel");
+    PauseToEdit = NewEdit("PauseToEdit", this);
+    QLabel* pauseUnitLabel = NewLabel("seconds", this, "PauseUnitLabel");
+    for (QLineEdit* number : {PauseFromEdit, PauseToEdit}) {
+        number->setMaximumWidth(60);
+        number->setToolTip(QStringLiteral("A random pause in this range separates two requests "
+                                          "to the same search engine"));
+    }
     UseAuthTBXCheckBox =
         new QCheckBox(QStringLiteral("Use name and password for authentication"), this);
     UseAuthTBXCheckBox->setObjectName(QStringLiteral("UseAuthTBXCheckBox"));
@@ -115,6 +146,8 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     connection->addWidget(TBXRadioButton2);
     connection->addLayout(proxyRow);
     connection->addWidget(TBXRadioButton3);
+    connection->addWidget(proxyListLabel);
+    connection->addWidget(ProxyListEdit);
 
     auto* fields = new QGridLayout;
     fields->addWidget(label1, 0, 0);
@@ -125,6 +158,15 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     fields->addWidget(label9, 1, 2);
     fields->addWidget(label3, 2, 0);
     fields->addWidget(UserAgentComboBox, 2, 1, 1, 3);
+    fields->addWidget(RotateUserAgentCheckBox, 3, 1, 1, 3);
+    auto* pauseRow = new QHBoxLayout;
+    pauseRow->addWidget(PauseFromEdit);
+    pauseRow->addWidget(pauseToLabel);
+    pauseRow->addWidget(PauseToEdit);
+    pauseRow->addWidget(pauseUnitLabel);
+    pauseRow->addStretch(1);
+    fields->addWidget(pauseLabel, 4, 0);
+    fields->addLayout(pauseRow, 4, 1, 1, 3);
     fields->setColumnStretch(3, 1);
 
     auto* account = new QGridLayout;
@@ -146,9 +188,14 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     layout->addLayout(account);
     layout->addLayout(buttons);
 
-    QWidget* tabOrder[] = {TBXRadioButton1,    TBXRadioButton2, ProxyEdit,        ProxyPortEdit,
-                           TBXRadioButton3,    TimeoutEdit,     RetryConnectEdit, UserAgentComboBox,
-                           UseAuthTBXCheckBox, UserNameEdit,    UserPasswordEdit, TBXButton1,
+    QWidget* tabOrder[] = {TBXRadioButton1,    TBXRadioButton2,
+                           ProxyEdit,          ProxyPortEdit,
+                           TBXRadioButton3,    ProxyListEdit,
+                           TimeoutEdit,        RetryConnectEdit,
+                           UserAgentComboBox,  RotateUserAgentCheckBox,
+                           PauseFromEdit,      PauseToEdit,
+                           UseAuthTBXCheckBox, UserNameEdit,
+                           UserPasswordEdit,   TBXButton1,
                            TBXButton2};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -202,6 +249,27 @@ void TSettingsForm::StoreSettings(TConnectionSettings& settings) const {
     settings.ConnectType = TBXRadioButton1->isChecked() ? 1 : TBXRadioButton2->isChecked() ? 2 : 3;
 }
 
+void TSettingsForm::ShowPolicy(const TRequestPolicy& policy) {
+    PauseFromEdit->setText(QString::fromStdString(SecondsText(policy.PauseFrom)));
+    PauseToEdit->setText(QString::fromStdString(SecondsText(policy.PauseTo)));
+    QStringList proxies;
+    for (const std::string& proxy : policy.ProxyList)
+        proxies << ToQt(proxy);
+    ProxyListEdit->setPlainText(proxies.join(QLatin1Char('\n')));
+    RotateUserAgentCheckBox->setChecked(policy.RotateUserAgent);
+}
+
+void TSettingsForm::StorePolicy(TRequestPolicy& policy) const {
+    const TRequestPolicy defaults;
+    policy.PauseFrom = SecondsOr(PauseFromEdit, defaults.PauseFrom);
+    policy.PauseTo = std::max(policy.PauseFrom, SecondsOr(PauseToEdit, defaults.PauseTo));
+    policy.ProxyList.clear();
+    for (const QString& line : ProxyListEdit->toPlainText().split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            policy.ProxyList.push_back(FromQt(line.trimmed()));
+    policy.RotateUserAgent = RotateUserAgentCheckBox->isChecked();
+}
+
 void TSettingsForm::TBXRadioButton2Change() {
     const bool viaProxy = TBXRadioButton2->isChecked();
     EnableAll({Label6, ProxyEdit, Label7, ProxyPortEdit}, viaProxy);
@@ -221,10 +289,13 @@ void TSettingsForm::UseAuthTBXCheckBoxChange() {
 void EditConnectionSettings(QWidget* owner) {
     TSettingsForm form(owner);
     form.ShowSettings(ConnectionSettings);
+    form.ShowPolicy(RequestPolicy);
     if (form.exec() != QDialog::Accepted)
         return;
     form.StoreSettings(ConnectionSettings);
+    form.StorePolicy(RequestPolicy);
     SaveSettings();
+    SaveRequestPolicy();
     LoadSettings();
 }
 

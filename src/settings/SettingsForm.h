@@ -3,6 +3,7 @@
 // changes the record, which is then saved to "set.ini" and read back from it.
 
 #include "settings/ConnectionSettings.h"
+#include "settings/RequestPolicy.h"
 
 #include <QDialog>
 
@@ -11,6 +12,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -26,6 +28,10 @@ public:
     // Takes the controls' values into the record, field by field, numbers that are not whole
     // numbers giving their defaults (the port 0).
     void StoreSettings(TConnectionSettings& settings) const;
+    // The same for the pauses, the proxy list and the user-agent rotation. A pause that is not
+    // a number gives its default, a negative one 0, an upper end below the lower one the lower.
+    void ShowPolicy(const TRequestPolicy& policy);
+    void StorePolicy(TRequestPolicy& policy) const;
 
 private slots:
     // Shared by the three connection buttons.
@@ -41,9 +47,13 @@ private:
     QLabel* Label7;
     QLineEdit* ProxyPortEdit;
     QRadioButton* TBXRadioButton3;
+    QPlainTextEdit* ProxyListEdit;
     QLineEdit* TimeoutEdit;
     QLineEdit* RetryConnectEdit;
     QComboBox* UserAgentComboBox;
+    QCheckBox* RotateUserAgentCheckBox;
+    QLineEdit* PauseFromEdit;
+    QLineEdit* PauseToEdit;
     QCheckBox* UseAuthTBXCheckBox;
     QLabel* Label4;
     QLineEdit* UserNameEdit;
@@ -53,8 +63,9 @@ private:
     QPushButton* TBXButton2;
 };
 
-// The "Settings..." command: shows the dialog for ConnectionSettings; on OK stores the values,
-// then SaveSettings and LoadSettings. A failed save propagates (the record keeps the values).
+// The "Settings..." command: shows the dialog for ConnectionSettings and RequestPolicy; on OK
+// stores the values, then SaveSettings, SaveRequestPolicy and LoadSettings. A failed save
+// propagates (the records keep the values).
 void EditConnectionSettings(QWidget* owner);
 
 } // namespace quorvia

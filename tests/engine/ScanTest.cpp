@@ -3,11 +3,13 @@
 
 #include "engine/PageCache.h"
 #include "engine/PositionBook.h"
+#include "engine/RequestPacer.h"
 #include "engine/ResultPageWalk.h"
 #include "engine/ScanDriver.h"
 #include "net/PageFetcher.h"
 #include "platform/Text.h"
 #include "settings/ConnectionSettings.h"
+#include "settings/RequestPolicy.h"
 #include "store/Tables.h"
 
 #include "support/CoreApplication.h"
@@ -16,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,7 +40,11 @@ public:
     void SetGaugePosition(int percent) override { gauge.push_back(percent); }
     void LogError(const std::string& message) override { log.push_back(message); }
     void ClearLog() override { log.clear(); }
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void ProcessMessages() override {
+        QCoreApplication::processEvents();
+        if (onMessages)
+            onMessages();
+    }
     std::string SelectedSiteName() const override { return "site.example"; }
     bool ScanForFirst() const override { return scanForFirst; }
     std::vector<std::string> CheckedEngineNames() const override { return engines; }
@@ -47,6 +55,7 @@ public:
         pairs.push_back(engine + "/" + keyword + (failure.empty() ? "" : ": " + failure));
     }
 
+    std::function<void()> onMessages; // what the user does meanwhile
     std::string status = "untouched";
     std::vector<int> gauge;
     std::vector<std::string> log;
@@ -78,6 +87,9 @@ protected:
         ConnectionSettings = TConnectionSettings();
         ConnectionSettings.timeout = 5;
         ConnectionSettings.ConnectType = 1;
+        savedPolicy = RequestPolicy;
+        RequestPolicy.PauseFrom = RequestPolicy.PauseTo = 0; // tests that pause say so
+        RequestPacer = TRequestPacer();
         StopRequested = false;
         WaitHandler = [](QObject*, bool& canAbort) { canAbort = StopRequested; };
         SetCacheRoot(std::filesystem::path(folder.path().toStdString()) / "Cache");
@@ -104,6 +116,7 @@ protected:
     }
     ~Scan() override {
         ConnectionSettings = saved;
+        RequestPolicy = savedPolicy;
         WaitHandler = nullptr;
         StopRequested = false;
         SetCacheRoot({});
@@ -160,6 +173,7 @@ protected:
     }
 
     TConnectionSettings saved;
+    TRequestPolicy savedPolicy;
     QTemporaryDir folder;
     TFakeEngine server;
     TTables tables;
@@ -402,4 +416,57 @@ TEST(ScanDepth, TheDeepestChosenButtonWins) {
     };
     for (const auto& [chosen, depth] : rows)
         EXPECT_EQ(ScanDepth(chosen), depth);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pauses between requests to one engine, timed at the server.
+
+TEST_F(Scan, APauseSeparatesRequestsToOneEngineButNotCachedPagesNorAnotherEngine) {
+    RequestPolicy.PauseFrom = 0.2;
+    RequestPolicy.PauseTo = 0.3;
+    std::map<std::string, std::string> pages;
+    for (const char* engine : {"Alpha", "Beta"})
+        for (int n = 1; n <= 3; ++n)
+            pages[Target(engine, "x", n)] =
+                ResultPage(Links(10), n < 3 ? Target(engine, "x", n + 1) : std::string());
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> stamps;
+    server.SetHandler([&](const TFakeRequest& request) {
+        stamps.push_back(clock.elapsed());
+        return TFakeReply::Page(pages[request.Target]);
+    });
+
+    RunScan(scan, {"Alpha", "Beta"}, {"x"}, 30);
+    ASSERT_EQ(stamps.size(), 6u);
+    for (const std::size_t i : {1, 2, 4, 5}) {
+        EXPECT_GE(stamps[i] - stamps[i - 1], 195) << "request " << i;
+        EXPECT_LE(stamps[i] - stamps[i - 1], 450) << "request " << i;
+    }
+    EXPECT_LT(stamps[3] - stamps[2], 150); // Beta had not been asked before
+
+    // The same scan again takes today's pages from the cache: no request, no pause.
+    clock.restart();
+    RunScan(scan, {"Alpha", "Beta"}, {"x"}, 30);
+    EXPECT_EQ(stamps.size(), 6u);
+    EXPECT_LT(clock.elapsed(), 150);
+    EXPECT_TRUE(window.log.empty());
+}
+
+TEST_F(Scan, StopDuringAPauseEndsTheScanAtOnceWithThePairsBookkeeping) {
+    RequestPolicy.PauseFrom = RequestPolicy.PauseTo = 30;
+    Serve("Alpha", "x", {Links(10, {{3, "a"}}), Links(10)});
+    Serve("Alpha", "y", {Links(10)});
+    QElapsedTimer clock;
+    clock.start();
+    window.onMessages = [&] {
+        if (server.RequestCount() == 1 && clock.elapsed() > 100)
+            StopRequested = true; // "Stop scanning" pressed while the pause runs
+    };
+    RunScan(scan, {"Alpha"}, {"x", "y"}, 20);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_TRUE(window.log.empty()); // a stop is not a failure
+    EXPECT_EQ(Records("Alpha", "x"), (std::vector<std::string>{kSite + "a@3/1"}));
+    EXPECT_TRUE(Records("Alpha", "y").empty());
 }

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 using namespace quorvia;
 using quorvia::testing::ScopedEnvironment;
@@ -85,6 +87,10 @@ TEST_F(SettingsFormTest, ControlsCarryTheirCaptionsInTabOrder) {
         {"UseAuthTBXCheckBox", "Use name and password for authentication"},
         {"Label4", "Name:"},
         {"Label5", "Password:"},
+        {"PauseLabel", "Pause between requests: from"},
+        {"PauseToLabel", "to"},
+        {"PauseUnitLabel", "seconds"},
+        {"RotateUserAgentCheckBox", "Use a different user agent from the list for each scan"},
         {"TBXButton1", "OK"},
         {"TBXButton2", "Cancel"},
     };
@@ -95,11 +101,15 @@ TEST_F(SettingsFormTest, ControlsCarryTheirCaptionsInTabOrder) {
         EXPECT_EQ(label ? label->text() : button->text(), QString::fromLatin1(caption)) << name;
     }
 
-    const std::vector<std::string> tabOrder = {
-        "TBXRadioButton1",    "TBXRadioButton2", "ProxyEdit",        "ProxyPortEdit",
-        "TBXRadioButton3",    "TimeoutEdit",     "RetryConnectEdit", "UserAgentComboBox",
-        "UseAuthTBXCheckBox", "UserNameEdit",    "UserPasswordEdit", "TBXButton1",
-        "TBXButton2"};
+    const std::vector<std::string> tabOrder = {"TBXRadioButton1",    "TBXRadioButton2",
+                                               "ProxyEdit",          "ProxyPortEdit",
+                                               "TBXRadioButton3",    "ProxyListEdit",
+                                               "TimeoutEdit",        "RetryConnectEdit",
+                                               "UserAgentComboBox",  "RotateUserAgentCheckBox",
+                                               "PauseFromEdit",      "PauseToEdit",
+                                               "UseAuthTBXCheckBox", "UserNameEdit",
+                                               "UserPasswordEdit",   "TBXButton1",
+                                               "TBXButton2"};
     std::vector<std::string> chain;
     QWidget* widget = Control<QWidget>(form, "TBXRadioButton1");
     while (chain.size() < tabOrder.size()) {
@@ -275,6 +285,37 @@ TEST_F(SettingsFormTest, OkStoresSavesAndReloads) {
     EXPECT_EQ(ini.ReadString("inet", "Proxy", ""), "shown.lan");
     EXPECT_EQ(ConnectionSettings.Proxy, "later.lan");
     EXPECT_EQ(ConnectionSettings.ProxyPort, 9090);
+}
+
+TEST_F(SettingsFormTest, PausesProxiesAndAgentRotationAreShownAndStored) {
+    TSettingsForm form(nullptr);
+    form.ShowPolicy({0.5, 4, {"127.0.0.1:3128", "joe:pw@proxy.test:8080"}, true});
+    EXPECT_EQ(Edit(form, "PauseFromEdit")->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(Edit(form, "PauseToEdit")->text(), QStringLiteral("4"));
+    auto* proxies = Control<QPlainTextEdit>(form, "ProxyListEdit");
+    EXPECT_EQ(proxies->toPlainText(), QStringLiteral("127.0.0.1:3128\njoe:pw@proxy.test:8080"));
+    EXPECT_TRUE(Control<QCheckBox>(form, "RotateUserAgentCheckBox")->isChecked());
+
+    const std::vector<std::tuple<const char*, const char*, double, double>> pauses = {
+        {"1", "2.5", 1, 2.5},
+        {"abc", "", 2, 6},  // not numbers: the defaults
+        {"-1", "-3", 0, 0}, // negative: none
+        {"5", "1", 5, 5},   // an upper end below the lower one: the lower
+    };
+    for (const auto& [from, to, storedFrom, storedTo] : pauses) {
+        Edit(form, "PauseFromEdit")->setText(QString::fromLatin1(from));
+        Edit(form, "PauseToEdit")->setText(QString::fromLatin1(to));
+        TRequestPolicy policy;
+        form.StorePolicy(policy);
+        EXPECT_EQ(policy.PauseFrom, storedFrom) << from;
+        EXPECT_EQ(policy.PauseTo, storedTo) << to;
+    }
+    proxies->setPlainText(QStringLiteral("\n  one.test:1  \n\ntwo.test:2\n"));
+    Control<QCheckBox>(form, "RotateUserAgentCheckBox")->setChecked(false);
+    TRequestPolicy policy;
+    form.StorePolicy(policy);
+    EXPECT_EQ(policy.ProxyList, (std::vector<std::string>{"one.test:1", "two.test:2"}));
+    EXPECT_FALSE(policy.RotateUserAgent);
 }
 
 TEST_F(SettingsFormTest, CancelChangesNothing) {
