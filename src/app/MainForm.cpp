@@ -161,6 +161,8 @@ void TMainForm::CreateActions() {
     AboutAction = make("AboutAction", "&About...");
     CheckRankAction = make("CheckRankAction", "Check My Rankings");
     CheckRankAction->setIcon(QIcon(QPixmap::fromImage(Pictures::ScanButtonPicture())));
+    CheckAllSitesAction = make("CheckAllSitesAction", "Check all sites");
+    CheckAllSitesAction->setToolTip(Q("Checks the keywords of every site with the ticked engines"));
     StopAction = make("StopAction", "Stop scanning");
     StopAction->setIcon(QIcon(QPixmap::fromImage(Pictures::StopButtonPicture())));
 
@@ -172,6 +174,7 @@ void TMainForm::CreateActions() {
     connect(DistributionAction, &QAction::triggered, this, &TMainForm::DistributionActionExecute);
     connect(AboutAction, &QAction::triggered, this, &TMainForm::AboutActionExecute);
     connect(CheckRankAction, &QAction::triggered, this, &TMainForm::CheckRankActionExecute);
+    connect(CheckAllSitesAction, &QAction::triggered, this, &TMainForm::CheckAllSitesActionExecute);
     connect(StopAction, &QAction::triggered, this, &TMainForm::StopActionExecute);
 }
 
@@ -181,6 +184,8 @@ void TMainForm::CreateMenus() {
     file->addAction(SettingsAction);
     file->addSeparator();
     file->addAction(ExitAction);
+    QMenu* scan = menuBar()->addMenu(Q("&Scan"));
+    scan->addAction(CheckAllSitesAction);
     QMenu* help = menuBar()->addMenu(Q("&Help"));
     help->addAction(SupportAction);
     help->addAction(HelpAction);

@@ -92,6 +92,9 @@ public:
 
     // --- the scan
     void CheckRankActionExecute();
+    // "Check all sites": every site in turn, as "Check My Rankings" checks the chosen one, with
+    // the same progress, stop and log; the chosen site is shown again at the end.
+    void CheckAllSitesActionExecute();
     void StopActionExecute();
     void ExitActionExecute();
     void SetControlsEnabled(bool enabled);
@@ -144,6 +147,7 @@ public:
     QAction* DistributionAction;
     QAction* AboutAction;
     QAction* CheckRankAction;
+    QAction* CheckAllSitesAction;
     QAction* StopAction;
 
     // --- controls, named as the program names them
@@ -251,6 +255,10 @@ private:
     bool PictureClickEvent(QObject* watched, QEvent* event);
 
     bool HasKeyword() const;
+    // The checks before a scan, with their message boxes: an engine ticked, a keyword to ask.
+    bool ScanInputsReady(bool keywordReady);
+    // The window's scanning state around scanBody, restored however it ends (its error shown).
+    void RunScanCommand(const std::function<void()>& scanBody);
     void SetScanButtonAction(QAction* action);
     void StartAnimation();
     void TakeImage1Off();

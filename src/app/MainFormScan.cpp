@@ -28,18 +28,15 @@ const char* const ScanStoppedByError =
 
 } // namespace
 
-void TMainForm::CheckRankActionExecute() {
-    // The button takes no focus: a keyword still being typed is stored first, so the checks and
-    // the scan see the keywords as stored.
-    StorePendingKeywords();
+bool TMainForm::ScanInputsReady(bool keywordReady) {
     if (CheckedEngineNames().empty()) {
         ShowInformationBox(this, QStringLiteral("Information"),
                            QStringLiteral("Select at least one search engine to check your "
                                           "rankings!"));
         SECheckListBox->setFocus();
-        return;
+        return false;
     }
-    if (!HasKeyword()) {
+    if (!keywordReady) {
         ShowInformationBox(this, QStringLiteral("Information"),
                            QStringLiteral("Enter at least one keyword to check your rankings!"));
         // Without a site the boxes are disabled: "Edit" is where to begin.
@@ -47,12 +44,53 @@ void TMainForm::CheckRankActionExecute() {
             DBEdit1->setFocus();
         else
             EditTBXButton->setFocus();
-        return;
+        return false;
     }
+    return true;
+}
+
+void TMainForm::CheckRankActionExecute() {
+    // The button takes no focus: a keyword still being typed is stored first, so the checks and
+    // the scan see the keywords as stored.
+    StorePendingKeywords();
+    if (!ScanInputsReady(HasKeyword()))
+        return;
+    RunScanCommand([this] {
+        if (ScanBody) {
+            ScanBody();
+        } else {
+            TScanContext scan{*this, Tables, BadHtmlList};
+            StartScan(scan);
+        }
+    });
+}
+
+void TMainForm::CheckAllSitesActionExecute() {
+    if (scanning_)
+        return; // the menu stays open during a scan; one scan at a time
+    StorePendingKeywords();
+    if (!ScanInputsReady(AnySiteHasKeyword(Tables.WebSiteClientDataSet, Tables.WordClientDataSet)))
+        return;
+    const std::string chosen = siteValue_;
+    RunScanCommand([this, &chosen] {
+        TScanContext scan{*this, Tables, BadHtmlList};
+        const auto showSite = [this](const std::string& site) { ChooseSiteValue(site); };
+        try {
+            ScanSites(scan, SiteNames(Tables.WebSiteClientDataSet), showSite);
+        } catch (...) {
+            showSite(chosen);
+            throw;
+        }
+        showSite(chosen);
+    });
+}
+
+void TMainForm::RunScanCommand(const std::function<void()>& scanBody) {
     StartAnimation();
     ClearLog();
     SetControlsEnabled(false);
     SetScanButtonAction(StopAction);
+    CheckAllSitesAction->setEnabled(false);
     StopRequested = false;
     SetGaugeEnabled(true);
     SetGaugePosition(0);
@@ -60,12 +98,7 @@ void TMainForm::CheckRankActionExecute() {
     scanning_ = true;
     std::exception_ptr failure;
     try {
-        if (ScanBody) {
-            ScanBody();
-        } else {
-            TScanContext scan{*this, Tables, BadHtmlList};
-            StartScan(scan);
-        }
+        scanBody();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -77,6 +110,7 @@ void TMainForm::CheckRankActionExecute() {
     while (!Image1OnPlayPanel() && !ApplicationEnding)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     SetScanButtonAction(CheckRankAction);
+    CheckAllSitesAction->setEnabled(true);
     scanning_ = false;
 
     if (failure) {

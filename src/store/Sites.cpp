@@ -110,4 +110,21 @@ std::vector<std::string> RecordKeywords(TClientDataSet& words) {
     return keywords;
 }
 
+bool AnySiteHasKeyword(const TClientDataSet& sites, const TClientDataSet& words) {
+    const std::vector<std::string> names = SiteNames(sites);
+    const int siteField = words.FindFieldIndex("SiteName");
+    for (const Record& record : words.AllRecords()) {
+        const auto* site = std::get_if<std::string>(&record[std::size_t(siteField)]);
+        if (!site || std::find(names.begin(), names.end(), *site) == names.end())
+            continue; // a keyword record left from a deleted site
+        for (const std::string_view field : KeywordFields) {
+            const auto* word =
+                std::get_if<std::string>(&record[std::size_t(words.FindFieldIndex(field))]);
+            if (word && !word->empty())
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace quorvia

@@ -26,14 +26,22 @@ TProgramFolderFixture::~TProgramFolderFixture() {
 
 void TProgramFolderFixture::WriteSite(const std::string& site,
                                       const std::vector<std::string>& keywords) const {
+    WriteSites({{site, keywords}});
+}
+
+void TProgramFolderFixture::WriteSites(
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& sites) const {
     TTables user;
-    user.WebSiteClientDataSet.Append();
-    user.WebSiteClientDataSet.FieldByName("SiteName").SetAsString(site);
-    user.WebSiteClientDataSet.Post();
-    user.WordClientDataSet.Append();
-    for (std::size_t i = 0; i < keywords.size(); ++i)
-        user.WordClientDataSet.FieldByName("Word" + std::to_string(i + 1)).SetAsString(keywords[i]);
-    user.WordClientDataSet.Post();
+    for (const auto& [site, keywords] : sites) {
+        user.WebSiteClientDataSet.Append();
+        user.WebSiteClientDataSet.FieldByName("SiteName").SetAsString(site);
+        user.WebSiteClientDataSet.Post();
+        user.WordClientDataSet.Append();
+        for (std::size_t i = 0; i < keywords.size(); ++i)
+            user.WordClientDataSet.FieldByName("Word" + std::to_string(i + 1))
+                .SetAsString(keywords[i]);
+        user.WordClientDataSet.Post();
+    }
     SaveDataSet(user.WebSiteClientDataSet, Path("WebSite.cds"));
     SaveDataSet(user.WordClientDataSet, Path("Word.cds"));
 }

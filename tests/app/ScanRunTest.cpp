@@ -109,3 +109,31 @@ TEST_F(ScanRun, APairThatCouldNotBeCheckedIsMarkedInTheGridUntilItIsCheckedAgain
     EXPECT_EQ(rowsShown(), (std::vector<std::string>{"Beta", "boots", "red shoes"}));
     EXPECT_EQ(rankings.RecordCount(), 2);
 }
+
+TEST_F(ScanRun, CheckAllSitesChecksEverySiteAndShowsTheChosenOneAgain) {
+    TFakeEngine server;
+    server.SetFallback(TFakeReply::Page(
+        ResultPage({"http://www.a.example/x", "http://r2.other.test/", "http://www.b.example/y"})));
+    WriteEngines({"Alpha", "Beta"}, server.Origin());
+    WriteFile("set.ini", "[inet]\nConnectType=1\ntimeout=5\n[TMainForm]\nWebSite=b.example\n");
+    WriteSites({{"a.example", {"one"}}, {"b.example", {"two", "three"}}, {"c.example", {}}});
+
+    TMainForm form;
+    form.TickEngine("Alpha");
+    form.CheckAllSitesAction->trigger();
+
+    EXPECT_EQ(server.RequestCount(), 3u);
+    TClientDataSet& rankings = form.Tables.SECacheClientDataSet;
+    std::vector<std::string> rows;
+    for (const Record& record : rankings.AllRecords())
+        rows.push_back(std::get<std::string>(record[0]) + "|" + std::get<std::string>(record[2]) +
+                       "|" + std::get<std::string>(record[3]) + "@" +
+                       std::to_string(std::get<std::int32_t>(record[4])));
+    EXPECT_EQ(rows, (std::vector<std::string>{"a.example|one|http://www.a.example/x@1",
+                                              "b.example|three|http://www.b.example/y@3",
+                                              "b.example|two|http://www.b.example/y@3"}));
+    EXPECT_EQ(form.SelectedSiteName(), "b.example");
+    EXPECT_EQ(form.LogRichEdit->toPlainText(), QStringLiteral("c.example: no keywords to check."));
+    EXPECT_TRUE(form.CheckAllSitesAction->isEnabled());
+    EXPECT_EQ(form.CheckRankTBXButton->defaultAction(), form.CheckRankAction);
+}
