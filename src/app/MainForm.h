@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -237,9 +238,10 @@ private:
     // Opens the history beside the tables (seeded from the ranking records when new).
     void OpenRankingHistory();
     void GridContextMenu(const QPoint& position);
-    // Loads a user table from its file when the file exists; remembers whether it may be
-    // written back at shutdown.
-    void LoadUserTable(TClientDataSet& table, const std::string& fileName);
+    // Loads a user table from its file when the file exists, tells the user of a file that
+    // could not be read, and remembers whether the table may be written back at shutdown.
+    void LoadUserTable(TClientDataSet& table, const std::string& fileName,
+                       std::string_view contents);
     bool WriteFormStorage();
     void SaveTables();
 
