@@ -400,13 +400,12 @@ QWidget* TMainForm::CreateStatusBar() {
 void TMainForm::FormCreate() {
     // 1: the window opens maximized (the caller shows it); its design size is its minimum.
     setWindowState(windowState() | Qt::WindowMaximized);
-    // 3: the program folder and the cache root, one level, silently.
-    ProgramFolder = quorvia::ProgramFolder();
-    SetCacheRoot(ProgramFolder + "Cache");
+    // 3: the cache root, one level, silently, among the user's files.
+    SetCacheRoot(UserFile("Cache"));
     CreateCacheFolder();
     PrepareAnimations(); // 4
     // 5: column order and widths; a missing file or key leaves the columns as they are.
-    ResDBGridEh->RestoreLayout(ProfileFile(ProgramFolder + "set.ini"));
+    ResDBGridEh->RestoreLayout(ProfileFile(UserFile("set.ini")));
     // 6: the stored options and choices.
     const std::vector<std::pair<const char*, QAbstractButton*>> stored = {
         {"IntTBXCheckBox", IntTBXCheckBox},   {"ScanForFirstTBXCheckBox", ScanForFirstTBXCheckBox},
@@ -422,15 +421,15 @@ void TMainForm::FormCreate() {
                                const QSignalBlocker quiet(button);
                                button->setChecked(on);
                            }});
-    FormStorage = std::make_unique<TFormStorage>(ProgramFolder + "set.ini", std::move(options));
+    FormStorage = std::make_unique<TFormStorage>(UserFile("set.ini"), std::move(options));
     try {
         Stored = FormStorage->Restore();
     } catch (const std::exception&) {
         // An unreadable "set.ini" is a missing one: the design states stay.
     }
     // 7, 8
-    IntSeList = ReadLineList(ProgramFolder + "IntSe.lst");
-    BadHtmlList = ReadLineList(ProgramFolder + "badhtml.lst");
+    IntSeList = ReadLineList(ShippedFile("IntSe.lst"));
+    BadHtmlList = ReadLineList(ShippedFile("badhtml.lst"));
     try {
         LoadTables(); // 9-14
     } catch (const std::exception& e) {
@@ -461,7 +460,7 @@ void TMainForm::PrepareAnimations() {
 }
 
 void TMainForm::LoadTables() {
-    const std::string engines = ProgramFolder + "SE.cds";
+    const std::string engines = ShippedFile("SE.cds");
     try {
         Tables.SE_ClientDataSet.LoadFromFile(engines);
     } catch (const TableError& e) {
@@ -480,7 +479,7 @@ void TMainForm::LoadTables() {
 
 void TMainForm::LoadUserTable(TClientDataSet& table, const std::string& fileName,
                               std::string_view contents) {
-    const TUserTableLoad load = LoadUserTableFile(table, ProgramFolder + fileName, contents);
+    const TUserTableLoad load = LoadUserTableFile(table, UserFile(fileName), contents);
     if (!load.message.empty())
         ShowErrorBox(this, QString::fromStdString(load.message));
     if (load.savable)
@@ -512,7 +511,7 @@ void TMainForm::FormDestroy() {
     IntSeList.clear(); // 3
     BadHtmlList.clear();
     try { // 4
-        ProfileFile settings(ProgramFolder + "set.ini");
+        ProfileFile settings(UserFile("set.ini"));
         ResDBGridEh->SaveLayout(settings);
     } catch (const std::exception& e) {
         // Reported, and closing goes on: an unwritable set.ini must not cost the tables.
@@ -534,7 +533,7 @@ void TMainForm::SaveTables() {
         if (std::find(savableTables_.begin(), savableTables_.end(), table) == savableTables_.end())
             continue; // not loaded from its existing file: that file stays as it is
         try {
-            SaveDataSet(*table, ProgramFolder + fileName);
+            SaveDataSet(*table, UserFile(fileName));
         } catch (const std::exception& e) {
             ShowErrorBox(this, QString::fromStdString(e.what()));
             return; // the later tables are not saved
