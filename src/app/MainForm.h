@@ -6,7 +6,9 @@
 
 #include "app/ClipPlayer.h"
 #include "app/FormStorage.h"
+#include "app/MessageBoxes.h"
 #include "engine/ScanWindow.h"
+#include "history/HistoryRecorder.h"
 #include "store/Tables.h"
 #include "view/PairMarks.h"
 #include "view/ResultsViewBuilder.h"
@@ -56,7 +58,7 @@ private:
 class TMainForm : public QMainWindow, public IScanWindow {
     Q_OBJECT
 public:
-    static constexpr const char* Caption = "Quorvia by Halvex";
+    static constexpr const char* Caption = ApplicationTitle;
     // What the empty grid says while no site exists.
     static const char* const FirstRunGuide;
 
@@ -126,10 +128,20 @@ public:
     void PairEnded(const std::string& engine, const std::string& keyword,
                    const std::string& failure) override;
 
+    // --- the ranking history: export, and the History window of a grid row
+    void ExportActionExecute();
+    // Opens the History window for a result row of the grid; engine rows have none.
+    void ShowHistory(int resultRow);
+    // Null when the history file cannot be used: the program goes on without it.
+    std::unique_ptr<THistoryStore> History;
+    std::unique_ptr<THistoryRecorder> HistoryRecorder;
+
     // --- the result rows and the grid
     // The engine of the grid's current row, whose result rows the grid shades.
     const std::string& CurrentEngine() const { return ResultsView->CurrentEngine(); }
     void ColumnButtonClick();
+    // A page link of the grid: its page in the browser.
+    void OpenPageOfRow(int row);
 
     // --- what the window keeps
     TTables Tables;
@@ -142,6 +154,8 @@ public:
     // --- actions (the command table)
     QAction* CheckUpdateAction;
     QAction* SettingsAction;
+    QAction* ExportAction;
+    QAction* ShowHistoryAction; // the grid's context menu
     QAction* ExitAction;
     QAction* SupportAction;
     QAction* HelpAction;
@@ -211,10 +225,15 @@ public:
 
     // Panel 0's width: the status bar's width less the gauge and a caption button.
     static int CaptionButtonWidth();
+    // The design size, 750 x 550, as the minimum, as far as the space for the window's inside
+    // on its screen allows: on a smaller screen the minimum gives way.
+    static QSize FittedMinimumSize(const QSize& available);
+    void FitMinimumSize();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -234,6 +253,9 @@ private:
     void FormDestroy();
     void PrepareAnimations();
     void LoadTables();
+    // Opens the history beside the tables (seeded from the ranking records when new).
+    void OpenRankingHistory();
+    void GridContextMenu(const QPoint& position);
     // Loads a user table from its file when the file exists, tells the user of a file that
     // could not be read, and remembers whether the table may be written back at shutdown.
     void LoadUserTable(TClientDataSet& table, const std::string& fileName,

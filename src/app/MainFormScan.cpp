@@ -59,7 +59,7 @@ void TMainForm::CheckRankActionExecute() {
         if (ScanBody) {
             ScanBody();
         } else {
-            TScanContext scan{*this, Tables, BadHtmlList};
+            TScanContext scan{*this, Tables, BadHtmlList, HistoryRecorder.get()};
             StartScan(scan);
         }
     });
@@ -73,7 +73,7 @@ void TMainForm::CheckAllSitesActionExecute() {
         return;
     const std::string chosen = siteValue_;
     RunScanCommand([this, &chosen] {
-        TScanContext scan{*this, Tables, BadHtmlList};
+        TScanContext scan{*this, Tables, BadHtmlList, HistoryRecorder.get()};
         const auto showSite = [this](const std::string& site) { ChooseSiteValue(site); };
         try {
             ScanSites(scan, SiteNames(Tables.WebSiteClientDataSet), showSite);

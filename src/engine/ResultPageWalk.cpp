@@ -16,6 +16,7 @@
 #include "engine/ResultPageCheck.h"
 #include "engine/TRegExpr.h"
 #include "net/PageFetcher.h"
+#include "platform/Clock.h"
 #include "platform/Text.h"
 
 #include <exception>
@@ -169,8 +170,12 @@ private:
                 window_.ProcessMessages();
                 // As the url field keeps it, so that the next walk finds the record again.
                 const std::string link = CutToChars(ExtractResultLink(steps.Snippet()), linkLimit_);
+                if (scan_.Recorder)
+                    seen_.results.push_back({position_, pageIndex_, link});
                 if (IsSiteLink(siteName_, link) && found_.Add(link)) {
                     book_.RecordFoundLink(engineName_, keyword_, link, position_, pageIndex_);
+                    if (scan_.Recorder)
+                        seen_.found.push_back({position_, pageIndex_, link});
                     if (firstOnly_) {
                         window_.RefreshResults();
                         return;
@@ -193,6 +198,14 @@ private:
         if (measured_)
             book_.FinishPairRecords(engineName_, keyword_, found_, depth_);
         window_.RefreshResults();
+        if (measured_ && scan_.Recorder) {
+            seen_.siteName = siteName_;
+            seen_.engineName = engineName_;
+            seen_.keyword = keyword_;
+            seen_.depth = depth_;
+            seen_.date = Clock::Today();
+            scan_.Recorder->PairMeasured(seen_);
+        }
     }
 
     TScanContext& scan_;
@@ -205,6 +218,7 @@ private:
 
     TPositionBook book_;
     TFoundLinks found_;
+    TPairMeasurement seen_; // filled only for a recorder
     std::string queryForm_, referrer_, siteName_, page_;
     TPageRequest request_;
     DefinitionParts parts_;

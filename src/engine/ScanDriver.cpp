@@ -96,6 +96,8 @@ void RunScan(TScanContext& scan, const std::vector<std::string>& engines,
     const int pairCount = int(engines.size() * keywords.size());
     const int total = pairCount * depth;
     int done = 0;
+    if (scan.Recorder)
+        scan.Recorder->ScanStarted();
     int pairs = 0;
     for (const std::string& engine : engines)
         for (const std::string& keyword : keywords) {

@@ -61,6 +61,16 @@ private:
     QProcess server_;
 };
 
+// The environment of the program started on the virtual display, with its own runtime folder
+// (the single-instance lock lives there).
+QProcessEnvironment DisplayEnvironment(const QString& display, const QTemporaryDir& runtime) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    return env;
+}
+
 // Runs xdotool on the display while the fake engine keeps being served; its output, trimmed.
 QString XDoTool(const QString& display, const QStringList& arguments) {
     QProcess tool;
@@ -124,10 +134,7 @@ TEST(ProgramRun, AScanInTheRealWindowEndsWithItsRankingsInTheFileAfterClosing) {
     TVirtualDisplay display;
     ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb server could be started";
     QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.Name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcessEnvironment env = DisplayEnvironment(display.Name(), runtime);
     QProcess quorvia;
     quorvia.setProcessEnvironment(env);
     quorvia.start(program);
@@ -244,10 +251,7 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
     ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb server could be started";
     QTemporaryDir data;
     QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.Name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcessEnvironment env = DisplayEnvironment(display.Name(), runtime);
     env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     QProcess quorvia;
     quorvia.setProcessEnvironment(env);
@@ -273,7 +277,54 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
     EXPECT_EQ(quorvia.readAllStandardError().trimmed(), QByteArray());
 
     EXPECT_EQ(FilesUnder(userFolder),
-              (QStringList{QStringLiteral("SECache.cds"), QStringLiteral("WebSite.cds"),
-                           QStringLiteral("Word.cds"), QStringLiteral("set.ini")}));
+              (QStringList{QStringLiteral("History.db"), QStringLiteral("SECache.cds"),
+                           QStringLiteral("WebSite.cds"), QStringLiteral("Word.cds"),
+                           QStringLiteral("set.ini")}));
     EXPECT_EQ(FilesUnder(prefix.path()), installed) << "nothing written beside the program";
+}
+
+TEST(ProgramRun, WindowTitlesAreTheirCaptionsAloneUnderTheWindowSystem) {
+    quorvia::testing::TProgramFolderFixture folder;
+    folder.WriteEngines({"Alpha"});
+    const QString program = QString::fromStdString(folder.Path("quorvia"));
+    ASSERT_TRUE(QFile::copy(BuiltProgram("quorvia"), program));
+
+    TVirtualDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb server could be started";
+    QTemporaryDir runtime;
+    QProcessEnvironment env = DisplayEnvironment(display.Name(), runtime);
+    QProcess quorvia;
+    quorvia.setProcessEnvironment(env);
+    quorvia.start(program);
+    ASSERT_TRUE(quorvia.waitForStarted());
+
+    // The names the window system holds, matched whole.
+    auto windowNamed = [&](const char* title) {
+        QString found;
+        quorvia::testing::PumpUntil(
+            [&] {
+                found = XDoTool(display.Name(),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"),
+                                 QStringLiteral("^%1$").arg(QString::fromUtf8(title))})
+                            .section(QLatin1Char('\n'), 0, 0);
+                return !found.isEmpty();
+            },
+            10000);
+        return found;
+    };
+    const QString window = windowNamed("Quorvia by Halvex");
+    ASSERT_FALSE(window.isEmpty());
+    XDoTool(display.Name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("alt+f")});
+    quorvia::testing::PumpUntil([] { return false; }, 300);
+    XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("t")}); // "Se&ttings..."
+    const QString settings = windowNamed("Settings");
+    EXPECT_FALSE(settings.isEmpty()) << "no window titled exactly \"Settings\"";
+    if (!settings.isEmpty())
+        XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("--window"), settings,
+                                 QStringLiteral("Escape")});
+    quorvia.terminate();
+    if (!quorvia.waitForFinished(10000))
+        quorvia.kill();
 }
