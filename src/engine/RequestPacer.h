@@ -31,7 +31,8 @@ private:
 // The pacer of the run: pauses hold across pairs and scans.
 extern TRequestPacer RequestPacer;
 
-// Waits until the engine's next request is due, handling the window's messages meanwhile.
+// Waits until the engine's next request is due, handling the window's messages meanwhile; it
+// wakes only for a message or at the due time.
 // A stop (StopRequested) ends the wait at once with "Canceled by user. ", the message of a
 // cancelled request.
 void WaitForEngine(IScanWindow& window, std::string_view engine);

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <fstream>
 #include <functional>
@@ -641,9 +642,13 @@ TEST_F(Scan, StopDuringAPauseEndsTheScanAtOnceWithThePairsBookkeeping) {
     Serve("Alpha", "y", {Links(10)});
     QElapsedTimer clock;
     clock.start();
+    bool stopArmed = false;
     window.onMessages = [&] {
-        if (server.RequestCount() == 1 && clock.elapsed() > 100)
-            StopRequested = true; // "Stop scanning" pressed while the pause runs
+        if (server.RequestCount() == 1 && !stopArmed) {
+            stopArmed = true;
+            // "Stop scanning" pressed while the pause runs: input, so an event.
+            QTimer::singleShot(100, [] { StopRequested = true; });
+        }
     };
     RunScan(scan, {"Alpha"}, {"x", "y"}, 20);
     EXPECT_LT(clock.elapsed(), 1000);
