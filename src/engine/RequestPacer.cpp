@@ -1,5 +1,6 @@
 #include "engine/RequestPacer.h"
 
+#include "engine/LaneScheduler.h"
 #include "net/PageFetcher.h"
 #include "settings/RequestPolicy.h"
 
@@ -41,6 +42,10 @@ void WaitForEngine(IScanWindow& window, std::string_view engine) {
             return;
         if (StopRequested)
             throw std::runtime_error("Canceled by user. ");
+        if (TLaneScheduler::CanWaitInLane()) {
+            TLaneScheduler::WaitInLane(due);
+            continue;
+        }
         window.ProcessMessages();
         const auto slice = std::min<TRequestPacer::TClock::duration>(due - now, WaitSlice);
         QThread::usleep(
