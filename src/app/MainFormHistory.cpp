@@ -7,7 +7,6 @@
 #include "history/ExportCommand.h"
 #include "history/HistoryWindow.h"
 #include "platform/Clock.h"
-#include "platform/ProgramFolder.h"
 #include "view/ResultsGrid.h"
 
 #include <QMenu>
@@ -20,13 +19,12 @@ void TMainForm::OpenRankingHistory() {
     // Seeding from records that could not be loaded would start the history empty for good.
     const bool rankingsLoaded = std::find(savableTables_.begin(), savableTables_.end(),
                                           &Tables.SECacheClientDataSet) != savableTables_.end();
-    History = OpenHistory(UserFile(kHistoryFileName),
-                          rankingsLoaded ? &Tables.SECacheClientDataSet : nullptr,
-                          [this](const std::string& message) {
-                              ShowErrorBox(this, QString::fromStdString(message));
-                          });
-    HistoryRecorder = std::make_unique<THistoryRecorder>(
-        History.get(), [this](const std::string& message) { LogError(message); });
+    TUserHistory opened = OpenUserHistory(
+        rankingsLoaded ? &Tables.SECacheClientDataSet : nullptr,
+        [this](const std::string& message) { ShowErrorBox(this, QString::fromStdString(message)); },
+        [this](const std::string& message) { LogError(message); });
+    History = std::move(opened.Store);
+    HistoryRecorder = std::move(opened.Recorder);
 }
 
 void TMainForm::ExportActionExecute() {

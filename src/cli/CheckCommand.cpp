@@ -5,6 +5,7 @@
 
 #include "engine/EngineDefinition.h"
 #include "engine/ScanDriver.h"
+#include "history/HistoryRecorder.h"
 #include "net/PageFetcher.h"
 #include "store/Sites.h"
 
@@ -129,9 +130,7 @@ std::vector<std::string> SitesToCheck(const TCliCommand& command, TProgramFiles&
         return {CurrentSiteName(sites)};
     std::vector<std::string> names;
     for (const std::string& wanted : command.Sites) {
-        if (!SelectSite(sites, wanted))
-            throw TCliError("--site '" + wanted + "': there is no such site");
-        std::string name = CurrentSiteName(sites);
+        std::string name = files.ChooseSite(wanted);
         if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(std::move(name));
     }
@@ -190,7 +189,13 @@ int RunCheck(const TCliCommand& command, TProgramFiles& files, std::ostream& pro
         canAbort = StopRequested;
     };
     StopRequested = false;
-    TScanContext scan{window, files.Tables, files.BadHtmlList};
+    // History as the window keeps it: a file that cannot be used is said once and the check
+    // goes on without it; a failed write is said once per site's scan under its pair.
+    const TUserHistory history = OpenUserHistory(
+        &files.Tables.SECacheClientDataSet,
+        [&](const std::string& message) { progress << "quorvia-cli: " << message << "\n"; },
+        [&](const std::string& message) { window.LogError(message); });
+    TScanContext scan{window, files.Tables, files.BadHtmlList, history.Recorder.get()};
     int exitCode = ExitAllChecked;
     try {
         ScanSites(scan, sites, selectSite);

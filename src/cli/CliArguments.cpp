@@ -92,17 +92,47 @@ TCliCommand ParseCheck(TOptionReader& options) {
     return command;
 }
 
+TCliCommand ParseExport(TOptionReader& options) {
+    TCliCommand command;
+    command.Kind = TCliCommandKind::Export;
+    bool fileGiven = false;
+    while (!options.AtEnd()) {
+        std::string name = options.Name();
+        if (name == "--site") {
+            if (!command.Sites.empty())
+                throw TCliError("export: --site can be given once");
+            command.Sites.push_back(options.Value(name));
+        } else if (name == "--history") {
+            options.NoValue(name);
+            command.History = true;
+        } else if (name.rfind("-", 0) == 0 || name.empty()) {
+            throw TCliError("export: unknown option '" + name + "'");
+        } else if (fileGiven) {
+            throw TCliError("export: unexpected argument '" + name + "' (the file is '" +
+                            command.ExportFile + "')");
+        } else {
+            command.ExportFile = std::move(name);
+            fileGiven = true;
+        }
+    }
+    if (!fileGiven)
+        throw TCliError("export: the file to write is missing (quorvia-cli export FILE.csv)");
+    return command;
+}
+
 } // namespace
 
 TCliCommand ParseCliArguments(const std::vector<std::string>& arguments) {
     if (arguments.empty())
-        throw TCliError("a command is missing (check or list)");
+        throw TCliError("a command is missing (check, export or list)");
     if (std::any_of(arguments.begin(), arguments.end(), IsHelp))
         return {};
     const std::string& name = arguments.front();
     TOptionReader options(arguments, 1);
     if (name == "check")
         return ParseCheck(options);
+    if (name == "export")
+        return ParseExport(options);
     if (name == "list") {
         if (!options.AtEnd())
             throw TCliError("list: unexpected argument '" + arguments[1] + "'");
@@ -121,6 +151,7 @@ files and settings as Quorvia. Only one of Quorvia and quorvia-cli runs at a tim
 
 Commands:
   check    Asks the search engines for the keywords of a site and keeps the rankings.
+  export   Writes a CSV file, as "Export..." in Quorvia's File menu does.
   list     Shows the sites, their keywords, the engines and the latest rankings.
 
 Options of check (without them, the site, engines, depth and "Scan until first entry
@@ -131,15 +162,22 @@ found" last chosen in Quorvia apply):
   --depth N       Scans N results per keyword: 10, 20, 30, 40, 50, 100, 150 or 200.
   --first-only    Stops at the first result of the site for each keyword.
 
+Options of export (quorvia-cli export [--history] [--site NAME] FILE.csv):
+  --history       Writes the site's whole ranking history instead of the grid's rows.
+  --site NAME     Exports this site instead of the one last chosen in Quorvia.
+  An existing FILE.csv is replaced only once the new file is complete.
+
   -h, --help      Shows this text.
 
 Progress goes to standard error, a line per engine and keyword, with any error messages.
 Ctrl+C (or SIGTERM) stops the check at once; the rankings checked so far are kept.
 
 Exit codes:
-  0  every engine and keyword was checked (list: the table was shown)
+  0  every engine and keyword was checked (export: the file was written; list: the
+     table was shown)
   1  some engine and keyword could not be checked, or the check was stopped
-  2  bad usage, files that cannot be read or written, or Quorvia is running
+  2  bad usage, files that cannot be read or written (export: the file is left as it
+     was), or Quorvia is running
 )";
 }
 

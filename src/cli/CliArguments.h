@@ -2,6 +2,7 @@
 // The command line of quorvia-cli: a command and its options, read without side effects.
 //
 //   quorvia-cli check [--site NAME]... [--all] [--engine NAME]... [--depth N] [--first-only]
+//   quorvia-cli export [--history] [--site NAME] FILE.csv
 //   quorvia-cli list
 //   quorvia-cli --help
 //
@@ -27,15 +28,17 @@ enum TExitCode : int {
     ExitBadUsage = 2,       // bad arguments, files that cannot be read or written, the lock taken
 };
 
-enum class TCliCommandKind { Help, Check, List };
+enum class TCliCommandKind { Help, Check, Export, List };
 
 struct TCliCommand {
     TCliCommandKind Kind = TCliCommandKind::Help;
-    std::vector<std::string> Sites; // --site, in the order given
+    std::vector<std::string> Sites; // --site, in the order given (export: at most one)
     bool AllSites = false;          // --all
     std::vector<std::string> Engines;
     std::optional<int> Depth;
     bool FirstOnly = false;
+    bool History = false;   // export --history
+    std::string ExportFile; // export's FILE.csv
 };
 
 // The depths the window offers; --depth takes one of them.

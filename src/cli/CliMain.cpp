@@ -2,6 +2,7 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/CliArguments.h"
+#include "cli/ExportCommand.h"
 #include "cli/ListCommand.h"
 #include "cli/ProgramFiles.h"
 #include "platform/EventWait.h"
@@ -69,6 +70,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         TProgramFiles files;
         if (command.Kind == TCliCommandKind::List)
             return RunList(files, out);
+        if (command.Kind == TCliCommandKind::Export)
+            return RunExport(command, files);
         const TStopOnSignals stopOnSignals;
         return RunCheck(command, files, err);
     } catch (const TCliError& e) {

@@ -10,6 +10,7 @@
 #include "platform/CommaText.h"
 #include "platform/ProgramFolder.h"
 #include "settings/ConnectionSettings.h"
+#include "store/Sites.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +83,12 @@ void TProgramFiles::SaveTables() {
             throw TCliError(e.what());
         }
     }
+}
+
+std::string TProgramFiles::ChooseSite(const std::string& wanted) {
+    if (!SelectSite(Tables.WebSiteClientDataSet, wanted))
+        throw TCliError("--site '" + wanted + "': there is no such site");
+    return CurrentSiteName(Tables.WebSiteClientDataSet);
 }
 
 std::vector<std::string> TProgramFiles::ListedEngines() {

@@ -23,6 +23,10 @@ public:
     // that could not be written; the tables after it are not written.
     void SaveTables();
 
+    // Makes current the site a --site argument names, by the site selector's rule, and gives
+    // its SiteName. Throws TCliError naming the argument when there is no such site.
+    std::string ChooseSite(const std::string& wanted);
+
     // The engines the window's list shows: every defined engine, or with "U.S./International
     // only" ticked only those named in "IntSe.lst"; in table order.
     std::vector<std::string> ListedEngines();

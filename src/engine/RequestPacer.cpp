@@ -1,5 +1,6 @@
 #include "engine/RequestPacer.h"
 
+#include "engine/LaneScheduler.h"
 #include "net/PageFetcher.h"
 #include "platform/EventWait.h"
 #include "settings/RequestPolicy.h"
@@ -30,8 +31,10 @@ void WaitForEngine(IScanWindow& window, std::string_view engine) {
     while (TRequestPacer::TClock::now() < due) {
         if (StopRequested)
             throw std::runtime_error("Canceled by user. ");
-        // Sleeps until an event (a repaint, the stop command) or the due time; the window's
-        // own pass then runs before the stop is looked at again.
+        if (TLaneScheduler::CanWaitInLane()) {
+            TLaneScheduler::WaitInLane(due);
+            continue;
+        }
         WaitForEventsUntil(due);
         window.ProcessMessages();
     }

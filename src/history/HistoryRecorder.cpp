@@ -1,5 +1,7 @@
 #include "history/HistoryRecorder.h"
 
+#include "platform/ProgramFolder.h"
+
 #include <exception>
 
 namespace quorvia {
@@ -33,6 +35,16 @@ std::unique_ptr<THistoryStore> OpenHistory(const std::string& path, const TClien
                std::string(e.what()));
         return nullptr;
     }
+}
+
+TUserHistory OpenUserHistory(const TClientDataSet* rankings,
+                             const THistoryRecorder::ReportFunction& reportOpen,
+                             THistoryRecorder::ReportFunction reportWrite) {
+    TUserHistory history;
+    history.Store = OpenHistory(UserFile(kHistoryFileName), rankings, reportOpen);
+    history.Recorder =
+        std::make_unique<THistoryRecorder>(history.Store.get(), std::move(reportWrite));
+    return history;
 }
 
 } // namespace quorvia

@@ -35,4 +35,18 @@ private:
 std::unique_ptr<THistoryStore> OpenHistory(const std::string& path, const TClientDataSet* rankings,
                                            const THistoryRecorder::ReportFunction& report);
 
+// The history in the user's folder and the recorder scans hand their pairs to, as a run of
+// the window or of the command-line tool keeps them.
+struct TUserHistory {
+    std::unique_ptr<THistoryStore> Store;       // null: no history this run
+    std::unique_ptr<THistoryRecorder> Recorder; // never null
+};
+
+// Opens "History.db" of the user's folder as OpenHistory does (rankings: the loaded ranking
+// records to seed a new file from, null when they could not be loaded). reportOpen gets the
+// one message about a file that cannot be used; reportWrite the first write failure of a scan.
+TUserHistory OpenUserHistory(const TClientDataSet* rankings,
+                             const THistoryRecorder::ReportFunction& reportOpen,
+                             THistoryRecorder::ReportFunction reportWrite);
+
 } // namespace quorvia

@@ -32,6 +32,16 @@ TEST(CliArguments, ReadsCheckOptionsInBothForms) {
     EXPECT_FALSE(plain.FirstOnly);
     EXPECT_TRUE(Parse({"check", "--all"}).AllSites);
     EXPECT_EQ(Parse({"list"}).Kind, TCliCommandKind::List);
+
+    const TCliCommand history = Parse({"export", "--history", "--site=a.example", "out.csv"});
+    EXPECT_EQ(history.Kind, TCliCommandKind::Export);
+    EXPECT_TRUE(history.History);
+    EXPECT_EQ(history.Sites, (std::vector<std::string>{"a.example"}));
+    EXPECT_EQ(history.ExportFile, "out.csv");
+    const TCliCommand grid = Parse({"export", "my rankings.csv"});
+    EXPECT_FALSE(grid.History);
+    EXPECT_TRUE(grid.Sites.empty());
+    EXPECT_EQ(grid.ExportFile, "my rankings.csv");
     for (const auto& help : std::vector<std::vector<std::string>>{
              {"--help"}, {"-h"}, {"help"}, {"check", "--bogus", "--help"}})
         EXPECT_EQ(Parse(help).Kind, TCliCommandKind::Help) << help.back();
@@ -39,7 +49,7 @@ TEST(CliArguments, ReadsCheckOptionsInBothForms) {
 
 TEST(CliArguments, ABadArgumentIsNamedInTheMessage) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{}, "a command is missing (check or list)"},
+        {{}, "a command is missing (check, export or list)"},
         {{"chek"}, "unknown command 'chek'"},
         {{"check", "--sites", "x"}, "check: unknown option '--sites'"},
         {{"check", "--site"}, "--site needs a value"},
@@ -52,6 +62,14 @@ TEST(CliArguments, ABadArgumentIsNamedInTheMessage) {
         {{"check", "--all=yes"}, "--all takes no value"},
         {{"check", "--all", "--site", "a"}, "--all and --site cannot be used together"},
         {{"list", "extra"}, "list: unexpected argument 'extra'"},
+        {{"export"}, "export: the file to write is missing (quorvia-cli export FILE.csv)"},
+        {{"export", "--history"},
+         "export: the file to write is missing (quorvia-cli export FILE.csv)"},
+        {{"export", "a.csv", "b.csv"}, "export: unexpected argument 'b.csv' (the file is 'a.csv')"},
+        {{"export", "--site", "a", "--site", "b", "x.csv"}, "export: --site can be given once"},
+        {{"export", "--site"}, "--site needs a value"},
+        {{"export", "--history=yes", "x.csv"}, "--history takes no value"},
+        {{"export", "--all", "x.csv"}, "export: unknown option '--all'"},
     };
     for (const auto& [arguments, message] : cases) {
         try {

@@ -1,20 +1,24 @@
 // The real quorvia-cli in temporary program folders against loopback engines: what a check
-// leaves in the table files, what list shows, the exit codes, the lock it shares with the
-// window, and a stop while a request waits.
+// leaves in the table files and the history, what list and export show, the exit codes, the lock it
+// shares with the window, and a stop while a request waits.
 
 #include "platform/Text.h"
 #include "store/Tables.h"
 
+#include "support/CsvReader.h"
 #include "support/FakeEngine.h"
+#include "support/FileSizeLimit.h"
 #include "support/QtTestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -114,6 +118,9 @@ protected:
     TRun Run(const QStringList& arguments) const {
         QProcess tool;
         Start(tool, Tool(), arguments);
+        return Finish(tool);
+    }
+    TRun Finish(QProcess& tool) const {
         EXPECT_TRUE(PumpUntil([&] { return tool.state() == QProcess::NotRunning; }, 60000));
         return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
                 tool.readAllStandardOutput().toStdString(),
@@ -275,4 +282,110 @@ TEST_F(CliProgram, TheToolAndTheWindowRefuseToRunBesideEachOther) {
     EXPECT_TRUE(Contains(progress, "0 checked, 1 not checked, stopped.\n"));
     EXPECT_EQ(server.RequestCount(), 1u); // the second pair never started
     EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("SECache.cds")))); // saved all the same
+}
+
+TEST_F(CliProgram, ExportWritesTheGridRowsAndTheHistoryThatChecksRecorded) {
+    WriteEngines({"Alpha", "Beta"});
+    WriteSites({{"a.example", {"x"}}, {"b.example", {"red shoes", "blue"}}});
+    server.SetFallback(
+        TFakeReply::Page(ResultPage({"http://r1.other.test/", "http://www.b.example/shoes"})));
+    ASSERT_EQ(Run({QStringLiteral("check")}).exitCode, 0);
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+
+    // The grid of the remembered site, as the window shows it after start-up.
+    const TRun grid = Run({QStringLiteral("export"), QString::fromStdString(Path("grid.csv"))});
+    ASSERT_EQ(grid.exitCode, 0) << grid.err;
+    EXPECT_EQ(grid.out + grid.err, "");
+    const CsvRows gridRows = ReadCsv(ReadFile("grid.csv"));
+    ASSERT_EQ(gridRows.size(), 5u);
+    EXPECT_EQ(gridRows[0][0], "Search engine");
+    const char* const pairs[][2] = {
+        {"Alpha", "blue"}, {"Alpha", "red shoes"}, {"Beta", "blue"}, {"Beta", "red shoes"}};
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        const std::vector<std::string>& row = gridRows[i + 1];
+        ASSERT_EQ(row.size(), gridRows[0].size());
+        EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 5),
+                  (std::vector<std::string>{pairs[i][0], pairs[i][1], "/shoes", "1", "2"}));
+        EXPECT_EQ(row[11], today); // "Checked on"
+    }
+
+    // The history the check recorded: every pair at depth 10, the remembered choice.
+    const TRun history = Run({QStringLiteral("export"), QStringLiteral("--history"),
+                              QString::fromStdString(Path("history.csv"))});
+    ASSERT_EQ(history.exitCode, 0) << history.err;
+    CsvRows historyRows = ReadCsv(ReadFile("history.csv"));
+    ASSERT_EQ(historyRows.size(), 5u);
+    EXPECT_EQ(historyRows[0], (std::vector<std::string>{"date", "site", "engine", "keyword", "url",
+                                                        "position", "page", "depth"}));
+    std::sort(historyRows.begin() + 1, historyRows.end());
+    for (std::size_t i = 0; i < std::size(pairs); ++i)
+        EXPECT_EQ(historyRows[i + 1],
+                  (std::vector<std::string>{today, "b.example", pairs[i][0], pairs[i][1],
+                                            "http://www.b.example/shoes", "2", "1", "10"}));
+
+    // Another site by name, letter case ignored as the site selector does: nothing checked.
+    for (const QString& kind : {QString(), QStringLiteral("--history")}) {
+        QStringList arguments = {QStringLiteral("export"), QStringLiteral("--site=A.EXAMPLE"),
+                                 QString::fromStdString(Path("a.csv"))};
+        if (!kind.isEmpty())
+            arguments.insert(1, kind);
+        const TRun other = Run(arguments);
+        ASSERT_EQ(other.exitCode, 0) << other.err;
+        EXPECT_EQ(ReadCsv(ReadFile("a.csv")).size(), 1u) << kind.toStdString();
+    }
+}
+
+TEST_F(CliProgram, ExportRefusesBadArgumentsAndLeavesAFileItCannotReplaceWhole) {
+    WriteEngines({"Alpha"});
+    WriteSites({{"b.example", {"red shoes"}}});
+    const std::string earlier = "the user's earlier export, which must survive\r\n";
+    WriteFile("rankings.csv", earlier);
+    const QString target = QString::fromStdString(Path("rankings.csv"));
+
+    const std::vector<std::pair<QStringList, std::string>> refused = {
+        {{QStringLiteral("export")},
+         "quorvia-cli: export: the file to write is missing "
+         "(quorvia-cli export FILE.csv)\nTry 'quorvia-cli --help'.\n"},
+        {{QStringLiteral("export"), QStringLiteral("--site"), QStringLiteral("nowhere"), target},
+         "quorvia-cli: --site 'nowhere': there is no such site\n"},
+        {{QStringLiteral("export"), QString::fromStdString(Path("missing/x.csv"))},
+         "quorvia-cli: Could not write \"" + Path("missing/x.csv") +
+             "\": No such file or directory. Nothing was changed.\n"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2) << message;
+        EXPECT_EQ(run.err, message);
+    }
+
+    // A disk that fills up under the new file: the old one stays whole, no temporary is left.
+    QProcess tool;
+    {
+        const TFileSizeLimit full(64); // less than the header row; the tool inherits it
+        Start(tool, Tool(), {QStringLiteral("export"), target});
+    }
+    const TRun full = Finish(tool);
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_TRUE(Contains(full.err, "Could not write \"" + Path("rankings.csv") + "\": "))
+        << full.err;
+    EXPECT_EQ(ReadFile("rankings.csv"), earlier);
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".tmp")));
+
+    // A damaged history file: a check says so once and goes on; export says it cannot read it.
+    // Neither writes to the file.
+    server.SetFallback(TFakeReply::Page(ResultPage({"http://www.b.example/home"})));
+    WriteFile("History.db", "these bytes are the user's");
+    const TRun check = Run({QStringLiteral("check")});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    const std::string opened = "quorvia-cli: The ranking history could not be opened.";
+    ASSERT_TRUE(Contains(check.err, opened)) << check.err;
+    EXPECT_EQ(check.err.find(opened), check.err.rfind(opened));
+    EXPECT_TRUE(Contains(check.err, "1 checked, 0 not checked.\n"));
+    const TRun history = Run({QStringLiteral("export"), QStringLiteral("--history"), target});
+    EXPECT_EQ(history.exitCode, 2);
+    EXPECT_TRUE(Contains(history.err, "quorvia-cli: the ranking history \"" + Path("History.db") +
+                                          "\" cannot be read: "))
+        << history.err;
+    EXPECT_EQ(ReadFile("History.db"), "these bytes are the user's");
+    EXPECT_EQ(ReadFile("rankings.csv"), earlier);
 }

@@ -11,9 +11,9 @@
 #include "settings/ConnectionSettings.h"
 #include "store/Tables.h"
 
-#include "FileSizeLimit.h"
 #include "support/CoreApplication.h"
 #include "support/FakeEngine.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
