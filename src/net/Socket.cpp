@@ -15,6 +15,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -110,6 +111,18 @@ bool TWSocket::PeerReset() const {
     return watchDescriptor >= 0 &&
            ::getsockopt(watchDescriptor, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
            info.tcpi_state == TCP_CLOSE;
+}
+
+bool TWSocket::ResumeStalledRead() {
+    int waiting = 0;
+    if (!socket || state != TSocketState::wsConnected || delivering || watchDescriptor < 0 ||
+        socket->bytesAvailable() > 0 || ::ioctl(watchDescriptor, FIONREAD, &waiting) != 0 ||
+        waiting <= 0)
+        return false;
+    // A read that finds Qt's buffer empty switches its read notification back on.
+    char probe = 0;
+    socket->peek(&probe, 1);
+    return true;
 }
 
 void TWSocket::StopWatching() {

@@ -84,6 +84,12 @@ public:
     // The code of the last failed socket event (connect, transfer or lookup); 0 when none.
     int LastError() const { return lastError; }
 
+    // When the connection holds received bytes that Qt has not taken in although nothing of ours
+    // is being read, Qt has lost their notification (seen on a heavily loaded machine: a new
+    // connection whose read notification never came). Sets its reading going again and gives
+    // true; false when there is nothing waiting.
+    bool ResumeStalledRead();
+
     // Starts looking up the IPv4 addresses of a host name; an empty name fails at once.
     // Names under ".invalid" are never sent to a resolver: they are unknown by definition.
     void DnsLookup(const std::string& hostName);

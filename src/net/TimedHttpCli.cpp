@@ -104,6 +104,10 @@ TWaitOutcome TTimedHttpCli::WaitForStates(std::initializer_list<THttpState> endS
             break;
         }
         attemptLimitReached = std::chrono::steady_clock::now() > attemptEnd;
+        if (Clock::TickCount() > Deadline && !attemptLimitReached && socket->ResumeStalledRead()) {
+            TouchDeadline(); // bytes were waiting: the connection was not silent
+            continue;
+        }
         if (Clock::TickCount() > Deadline || attemptLimitReached) {
             AbortRequest(false);
             outcome = WaitTimedOut;
