@@ -126,12 +126,10 @@ THistoryWindow::THistoryWindow(QWidget* parent, THistoryStore& store, std::strin
     });
 
     // The last 90 days unless they hold nothing: then as far back as the history goes.
-    Reload();
+    Reload(Q(engine));
     for (THistoryRange wider : {THistoryRange::Year, THistoryRange::All})
         if (checks_.empty())
             SetRange(wider);
-    if (const int index = engineBox_->findText(Q(engine)); index >= 0)
-        engineBox_->setCurrentIndex(index);
 }
 
 void THistoryWindow::SetRange(THistoryRange range) {
@@ -140,13 +138,12 @@ void THistoryWindow::SetRange(THistoryRange range) {
         const QSignalBlocker quiet(rangeBox_);
         rangeBox_->setCurrentIndex(int(range));
     }
-    Reload();
+    Reload(engineBox_->currentText());
 }
 
-void THistoryWindow::Reload() {
+void THistoryWindow::Reload(const QString& engine) {
     checks_ = store_.KeywordChecks(site_, keyword_, RangeStart(range_, today_));
     BuildChart();
-    const QString engine = engineBox_->currentText();
     {
         const QSignalBlocker quiet(engineBox_);
         engineBox_->clear();
