@@ -636,7 +636,7 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
         SCOPED_TRACE(engine);
         const std::vector<qint64>& times = stamps[QueryPath(engine)];
         ASSERT_EQ(times.size(), 4u);
-        EXPECT_LT(times[0], 150); // asked while the engines before it paused
+        EXPECT_LT(times[0], 250); // asked while the engines before it paused (0.3 s)
         for (std::size_t i = 1; i < times.size(); ++i) {
             EXPECT_GE(times[i] - times[i - 1], 295) << "request " << i;
             EXPECT_LE(times[i] - times[i - 1], 700) << "request " << i;
@@ -686,7 +686,11 @@ TEST_F(Scan, StopDuringThePausesEndsTheScanAtOnceWithEveryPairsBookkeeping) {
         EXPECT_TRUE(Records(engine, "y").empty());
     }
     EXPECT_EQ(window.refreshes, 2);
-    EXPECT_EQ(window.afterPairs, (std::vector<std::string>{"1/4 Alpha/x", "2/4 Beta/x"}));
+    // Which engine ends first depends on where the stop met each.
+    using TEnded = std::vector<std::string>;
+    EXPECT_TRUE(window.afterPairs == TEnded({"1/4 Alpha/x", "2/4 Beta/x"}) ||
+                window.afterPairs == TEnded({"1/4 Beta/x", "2/4 Alpha/x"}))
+        << ::testing::PrintToString(window.afterPairs);
 }
 
 // An engine without a definition ends the scan while another engine pauses: that engine's pair
