@@ -1,20 +1,12 @@
 #include "engine/LaneScheduler.h"
 
 #include "net/PageFetcher.h"
+#include "platform/EventWait.h"
 #include "platform/Fiber.h"
 
-#include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace quorvia {
-
-namespace {
-
-// Short enough that the window repaints and a stop is seen at once.
-constexpr auto WaitSlice = std::chrono::milliseconds(10);
-
-} // namespace
 
 struct TLaneScheduler::TLane {
     TLane(std::function<void()> body, std::function<void()> goesOn)
@@ -47,17 +39,17 @@ void TLaneScheduler::Run() {
                 next = lane.get();
         if (!next)
             break;
-        const auto now = TClock::now();
-        if (next->due <= now || StopRequested) {
+        if (next->due <= TClock::now() || StopRequested) {
             GoOn(*next, failure);
             continue;
         }
         try {
+            // Until an event (a repaint, the stop command) or the first lane's moment.
+            WaitForEventsUntil(next->due);
             window_.ProcessMessages();
         } catch (...) {
             Fail(failure);
         }
-        std::this_thread::sleep_for(std::min<TClock::duration>(next->due - now, WaitSlice));
     }
     if (failure)
         std::rethrow_exception(failure);

@@ -2,9 +2,10 @@
 // Lanes of a scan: runs of work that take turns on the scan's thread, each on a fiber of its
 // own. A lane gives way only where it would wait for a moment anyway (WaitInLane, the pause
 // before an engine's next request): the waiting lane whose moment comes first goes on, and
-// while none is due the window's messages are handled. A lane that never waits runs to its end
-// before the next one begins, so without pauses the lanes run one after another, in the order
-// they were added, exactly as plain loops would.
+// while none is due the window's messages are handled, the thread sleeping until the next one
+// or that moment. A lane that never waits runs to its end before the next one begins, so
+// without pauses the lanes run one after another, in the order they were added, exactly as
+// plain loops would.
 //
 // Whatever a lane leaves on its stack when it gives way must stay its own: shared state (a
 // table's cursor or filter, the window's per-pair state) may be moved by the other lanes

@@ -32,8 +32,9 @@ private:
 extern TRequestPacer RequestPacer;
 
 // Waits until the engine's next request is due: in a lane of a scan the other lanes run
-// meanwhile, elsewhere the window's messages are handled. A stop (StopRequested) ends the wait
-// at once with "Canceled by user. ", the message of a cancelled request.
+// meanwhile, elsewhere the window's messages are handled, waking only for a message or at the
+// due time. A stop (StopRequested) ends the wait at once with "Canceled by user. ", the message
+// of a cancelled request.
 void WaitForEngine(IScanWindow& window, std::string_view engine);
 
 // One request to an engine, for its lifetime: made once the engine's pause is over; when it

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <fstream>
@@ -672,9 +673,13 @@ TEST_F(Scan, StopDuringThePausesEndsTheScanAtOnceWithEveryPairsBookkeeping) {
     }
     QElapsedTimer clock;
     clock.start();
+    bool stopArmed = false;
     window.onMessages = [&] {
-        if (server.RequestCount() == 2 && clock.elapsed() > 100)
-            StopRequested = true; // "Stop scanning" pressed while the pauses run
+        if (server.RequestCount() == 2 && !stopArmed) {
+            stopArmed = true;
+            // "Stop scanning" pressed while the pauses run: input, so an event.
+            QTimer::singleShot(100, [] { StopRequested = true; });
+        }
     };
     RunScan(scan, {"Alpha", "Beta"}, {"x", "y"}, 20);
     EXPECT_LT(clock.elapsed(), 1000);
