@@ -8,8 +8,9 @@ JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+BENCH_CONFIGURE = cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIA_BUILD_TESTS=OFF -DQUORVIA_BUILD_BENCH=ON
 
-.PHONY: deps build run demo install package test test-fast test-asan bench fuzz format
+.PHONY: deps build run demo install package test test-fast test-asan bench bench-interleave fuzz format
 
 deps:
 	@scripts/install-deps.sh
@@ -48,10 +49,17 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIA_BUILD_TESTS=OFF -DQUORVIA_BUILD_BENCH=ON
+	$(BENCH_CONFIGURE)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $$(find $(BENCH_BUILD)/bench -mindepth 2 -maxdepth 2 -type f -executable -name 'bench_*' | sort); do \
 	    echo "== $$b"; $$b || exit 1; done
+
+# The interleaving scan alone: one engine against four, with 2 s pauses (about 80 s). With
+# ARGS=--sequential also four engines one after another (about 2.5 minutes more).
+bench-interleave: deps
+	$(BENCH_CONFIGURE)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_interleave
+	$(BENCH_BUILD)/bench/scan/bench_interleave $(ARGS)
 
 # The pattern fuzz target under libFuzzer + ASan + UBSan for FUZZ_TIME seconds. New inputs go to
 # $(FUZZ_BUILD)/corpus; the committed seeds under tests/engine/fuzz/corpus are only read.

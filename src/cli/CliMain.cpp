@@ -5,19 +5,42 @@
 #include "cli/ExportCommand.h"
 #include "cli/ListCommand.h"
 #include "cli/ProgramFiles.h"
+#include "platform/EventWait.h"
 #include "platform/InstanceLock.h"
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <csignal>
 
 namespace quorvia {
 
 namespace {
 
+// The check's waits block until an event, so the handler also wakes them to see the stop.
+std::atomic<const TSignalWake*> stopWake = nullptr;
+
 void StopOnSignal(int) {
     RequestCheckStop();
+    if (const TSignalWake* wake = stopWake.load())
+        wake->Wake();
 }
+
+// While it lives, SIGINT and SIGTERM stop the check instead of ending the tool.
+class TStopOnSignals {
+public:
+    TStopOnSignals() {
+        stopWake = &wake;
+        std::signal(SIGINT, StopOnSignal);
+        std::signal(SIGTERM, StopOnSignal);
+    }
+    ~TStopOnSignals() { stopWake = nullptr; }
+    TStopOnSignals(const TStopOnSignals&) = delete;
+    TStopOnSignals& operator=(const TStopOnSignals&) = delete;
+
+private:
+    TSignalWake wake;
+};
 
 } // namespace
 
@@ -49,8 +72,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return RunList(files, out);
         if (command.Kind == TCliCommandKind::Export)
             return RunExport(command, files);
-        std::signal(SIGINT, StopOnSignal);
-        std::signal(SIGTERM, StopOnSignal);
+        const TStopOnSignals stopOnSignals;
         return RunCheck(command, files, err);
     } catch (const TCliError& e) {
         err << "quorvia-cli: " << e.what() << "\n";

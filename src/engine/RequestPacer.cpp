@@ -1,9 +1,9 @@
 #include "engine/RequestPacer.h"
 
+#include "engine/LaneScheduler.h"
 #include "net/PageFetcher.h"
+#include "platform/EventWait.h"
 #include "settings/RequestPolicy.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <stdexcept>
@@ -11,13 +11,6 @@
 namespace quorvia {
 
 TRequestPacer RequestPacer;
-
-namespace {
-
-// Short enough that the window repaints and a stop is seen at once.
-constexpr auto WaitSlice = std::chrono::milliseconds(10);
-
-} // namespace
 
 TRequestPacer::TClock::time_point TRequestPacer::Due(std::string_view engine) const {
     const auto due = due_.find(engine);
@@ -35,16 +28,15 @@ void TRequestPacer::RequestEnded(std::string_view engine) {
 
 void WaitForEngine(IScanWindow& window, std::string_view engine) {
     const auto due = RequestPacer.Due(engine);
-    for (;;) {
-        const auto now = TRequestPacer::TClock::now();
-        if (now >= due)
-            return;
+    while (TRequestPacer::TClock::now() < due) {
         if (StopRequested)
             throw std::runtime_error("Canceled by user. ");
+        if (TLaneScheduler::CanWaitInLane()) {
+            TLaneScheduler::WaitInLane(due);
+            continue;
+        }
+        WaitForEventsUntil(due);
         window.ProcessMessages();
-        const auto slice = std::min<TRequestPacer::TClock::duration>(due - now, WaitSlice);
-        QThread::usleep(
-            std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(slice).count()));
     }
 }
 

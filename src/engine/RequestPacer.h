@@ -31,9 +31,10 @@ private:
 // The pacer of the run: pauses hold across pairs and scans.
 extern TRequestPacer RequestPacer;
 
-// Waits until the engine's next request is due, handling the window's messages meanwhile.
-// A stop (StopRequested) ends the wait at once with "Canceled by user. ", the message of a
-// cancelled request.
+// Waits until the engine's next request is due: in a lane of a scan the other lanes run
+// meanwhile, elsewhere the window's messages are handled, waking only for a message or at the
+// due time. A stop (StopRequested) ends the wait at once with "Canceled by user. ", the message
+// of a cancelled request.
 void WaitForEngine(IScanWindow& window, std::string_view engine);
 
 // One request to an engine, for its lifetime: made once the engine's pause is over; when it

@@ -3,6 +3,7 @@
 
 #include "engine/ScanDriver.h"
 
+#include "engine/LaneScheduler.h"
 #include "net/PageFetcher.h"
 #include "net/ProxyRotation.h"
 #include "store/Sites.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace quorvia {
 
@@ -62,6 +64,80 @@ public:
     TScanSession& operator=(const TScanSession&) = delete;
 };
 
+// The gauge of a scan whose pairs may be in progress in several lanes at once: the depth for
+// each pair done with, and for each pair in progress the results its walk has met so far, never
+// more than the depth. So the reading never goes back, and without pauses it is the reading
+// of one pair after another.
+class TScanGauge {
+public:
+    TScanGauge(IScanWindow& window, int depth, int total, std::size_t lanes)
+        : window_(window), depth_(depth), total_(total), inPair_(lanes, 0) {}
+
+    // The results met by the walk in progress in the lane.
+    int& InPair(std::size_t lane) { return inPair_[lane]; }
+    void Show() {
+        long long done = (long long)depth_ * pairsDone_;
+        for (const int results : inPair_)
+            done += std::min(results, depth_);
+        window_.SetGaugePosition(total_ > 0 ? int(done * 100 / total_) : 0);
+    }
+    // The lane's pair is done with; returns how many pairs are, in this scan.
+    int PairDone(std::size_t lane) {
+        inPair_[lane] = 0;
+        ++pairsDone_;
+        Show();
+        return pairsDone_;
+    }
+
+private:
+    IScanWindow& window_;
+    const int depth_, total_;
+    int pairsDone_ = 0;
+    std::vector<int> inPair_;
+};
+
+// The window as the walks of one lane see it. Everything goes to the scan's window, but the
+// gauge shows the whole scan's reading, and the lane's status text is shown again when the lane
+// goes on after a pause, in which other lanes may have shown theirs.
+class TLaneWindow : public IScanWindow {
+public:
+    TLaneWindow(TScanContext& scan, TScanGauge& gauge) : window_(scan.Window), gauge_(gauge) {}
+
+    void ShowStatusAgain() { window_.SetStatusText(status_); }
+
+    void SetStatusText(const std::string& text) override {
+        status_ = text;
+        window_.SetStatusText(text);
+    }
+    void SetGaugeEnabled(bool enabled) override { window_.SetGaugeEnabled(enabled); }
+    // The walk's own reading counts its pair alone.
+    void SetGaugePosition(int) override { gauge_.Show(); }
+    void LogError(const std::string& message) override { window_.LogError(message); }
+    void LogNote(const std::string& note) override { window_.LogNote(note); }
+    void ClearLog() override { window_.ClearLog(); }
+    void ProcessMessages() override { window_.ProcessMessages(); }
+    std::string SelectedSiteName() const override { return window_.SelectedSiteName(); }
+    bool ScanForFirst() const override { return window_.ScanForFirst(); }
+    std::vector<std::string> CheckedEngineNames() const override {
+        return window_.CheckedEngineNames();
+    }
+    std::vector<bool> DepthButtonsChosen() const override { return window_.DepthButtonsChosen(); }
+    void RefreshResults() override { window_.RefreshResults(); }
+    void PairEnded(const std::string& engine, const std::string& keyword,
+                   const std::string& failure) override {
+        window_.PairEnded(engine, keyword, failure);
+    }
+    void AfterPair(const std::string& engine, const std::string& keyword, int number,
+                   int count) override {
+        window_.AfterPair(engine, keyword, number, count);
+    }
+
+private:
+    IScanWindow& window_;
+    TScanGauge& gauge_;
+    std::string status_;
+};
+
 void ScanCurrentSite(TScanContext& scan) {
     const std::vector<std::string> engines =
         SortedCaseBlindUnique(scan.Window.CheckedEngineNames());
@@ -95,20 +171,29 @@ void RunScan(TScanContext& scan, const std::vector<std::string>& engines,
              const std::vector<std::string>& keywords, int depth) {
     const int pairCount = int(engines.size() * keywords.size());
     const int total = pairCount * depth;
-    int done = 0;
     if (scan.Recorder)
         scan.Recorder->ScanStarted();
-    int pairs = 0;
-    for (const std::string& engine : engines)
-        for (const std::string& keyword : keywords) {
-            if (StopRequested)
-                continue;
-            ++pairs;
-            CheckEngineKeyword(scan, engine, keyword, depth, done, total);
-            done = depth * pairs; // whatever the walk counted
-            scan.Window.SetGaugePosition(done * 100 / total);
-            scan.Window.AfterPair(engine, keyword, pairs, pairCount);
-        }
+    TScanGauge gauge(scan.Window, depth, total, engines.size());
+    std::vector<std::unique_ptr<TLaneWindow>> windows;
+    TLaneScheduler lanes(scan.Window);
+    for (std::size_t lane = 0; lane < engines.size(); ++lane) {
+        TLaneWindow* const window =
+            windows.emplace_back(std::make_unique<TLaneWindow>(scan, gauge)).get();
+        lanes.Add(
+            [&, lane, window] {
+                TScanContext laneScan{*window, scan.Tables, scan.BadHtmlList, scan.Recorder};
+                for (const std::string& keyword : keywords) {
+                    if (StopRequested)
+                        continue;
+                    CheckEngineKeyword(laneScan, engines[lane], keyword, depth, gauge.InPair(lane),
+                                       total);
+                    const int number = gauge.PairDone(lane); // whatever the walk counted
+                    scan.Window.AfterPair(engines[lane], keyword, number, pairCount);
+                }
+            },
+            [window] { window->ShowStatusAgain(); });
+    }
+    lanes.Run();
 }
 
 } // namespace quorvia

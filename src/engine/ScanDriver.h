@@ -1,8 +1,10 @@
 #pragma once
 // The scan around the pairs: the ticked engines and the site's keywords, sorted and freed of
-// case-blind repeats, each engine asked for each keyword to the chosen depth, engines in the
-// outer loop, the gauge at the share of pairs done after each pair. The window state around
-// a scan (controls, scan button, animation) belongs to the main window.
+// case-blind repeats, each engine asked for each keyword to the chosen depth. Each engine is a
+// lane of its keywords in order (LaneScheduler): while one engine waits out its pause between
+// requests, the others go on; without pauses the engines run one after another. The gauge
+// shows the share of results met. The window state around a scan (controls, scan button,
+// animation) belongs to the main window.
 
 #include "engine/ResultPageWalk.h"
 #include "store/Table.h"
@@ -33,7 +35,8 @@ void ScanSites(TScanContext& scan, const std::vector<std::string>& sites,
                const std::function<void(const std::string&)>& selectSite);
 
 // Every pair not skipped because StopRequested is set. A pair's failure is the walk's to log;
-// an error that escapes a walk ends the scan.
+// an error that escapes a walk ends the scan: the pairs in progress in other lanes end as a
+// stop ends them (StopRequested is set), and the error is thrown again.
 void RunScan(TScanContext& scan, const std::vector<std::string>& engines,
              const std::vector<std::string>& keywords, int depth);
 

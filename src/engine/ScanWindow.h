@@ -46,8 +46,8 @@ public:
     virtual void PairEnded(const std::string& /*engine*/, const std::string& /*keyword*/,
                            const std::string& /*failure*/) {}
     // The driver is done with a pair, its bookkeeping included, whether or not it was reported
-    // to PairEnded. number counts the pairs started in this scan, from 1, out of count. The
-    // window's gauge says enough; the command-line tool prints a line.
+    // to PairEnded. number counts the pairs done with in this scan, this one included, out of
+    // count. The window's gauge says enough; the command-line tool prints a line.
     virtual void AfterPair(const std::string& /*engine*/, const std::string& /*keyword*/,
                            int /*number*/, int /*count*/) {}
 };

@@ -1,16 +1,16 @@
 // The timed client's waits nest: the lookup wait of ResolveHost runs inside StartGet, before the
 // outer wait, and for a redirect hop inside the outer wait's event dispatch. All waits of a
-// client share one Deadline. A pass blocks until the next event or the next millisecond, whichever
-// comes first, so a wait reacts to the socket at once and costs next to nothing while silent.
+// client share one Deadline. A pass blocks until the next event or until the deadline or the
+// attempt bound can have passed, whichever comes first: whatever else a wait looks at (the state,
+// the application ending, the stop that OnWait reports) only changes through an event, so each
+// check runs right after every change it can see, and a silent wait does not wake at all.
 
 #include "net/TimedHttpCli.h"
 
 #include "net/HttpText.h"
 #include "platform/Clock.h"
+#include "platform/EventWait.h"
 #include "platform/Text.h"
-
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
@@ -96,13 +96,8 @@ void TTimedHttpCli::TouchDeadline() {
 TWaitOutcome TTimedHttpCli::WaitForStates(std::initializer_list<THttpState> endStates) {
     TouchDeadline();
     TWaitOutcome outcome = WaitDone;
-    // Wakes the blocking dispatch below at least once a millisecond, so that the checks after
-    // it run that often even when nothing else happens.
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.start(1);
     while (std::find(endStates.begin(), endStates.end(), state) == endStates.end()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        WaitForEventsUntil(NextTimeCheck());
         if (ApplicationEnding) {
             AbortRequest(false);
             outcome = WaitTimedOut;
@@ -129,6 +124,15 @@ TWaitOutcome TTimedHttpCli::WaitForStates(std::initializer_list<THttpState> endS
     else if (outcome != WaitTimedOut && requestError == 10060)
         outcome = WaitTimedOut;
     return outcome;
+}
+
+std::chrono::steady_clock::time_point TTimedHttpCli::NextTimeCheck() const {
+    const auto now = std::chrono::steady_clock::now();
+    const std::uint32_t tick = Clock::TickCount();
+    // The tick passes Deadline within Deadline - tick + 1 ms from now.
+    const auto silenceEnd =
+        tick > Deadline ? now : now + std::chrono::milliseconds(std::int64_t(Deadline - tick) + 1);
+    return std::min(silenceEnd, attemptEnd);
 }
 
 void TTimedHttpCli::AbortRequest(bool forCancel) {

@@ -1,7 +1,9 @@
 #pragma once
 // TTimedHttpCli: a THttpCli that a GUI-thread caller runs as one blocking call. GetTimed pumps
 // the event loop until the request is over, gives up after TimeoutMs without activity, asks
-// OnWait on every pass whether to cancel, and resolves host names through a shared cache.
+// OnWait after every pass whether to cancel, and resolves host names through a shared cache.
+// A pass ends with the next event or when a time bound can have passed, so whatever OnWait
+// looks at must change through an event of this thread (see platform/EventWait.h).
 // TDomainsIPList: that cache, host names and their IPv4 addresses, append-only for the run.
 
 #include "net/HttpCli.h"
@@ -19,7 +21,8 @@
 
 namespace quorvia {
 
-// Set once the main window is closing: every running wait ends as timed out.
+// Set once the main window is closing (from its close event): every running wait ends as timed
+// out.
 inline bool ApplicationEnding = false;
 
 // The least time a whole GetTimed may last before it ends as timed out, however steadily the
@@ -27,7 +30,7 @@ inline bool ApplicationEnding = false;
 // it to keep their slow servers short.
 inline std::int32_t MinAttemptLimitMs = 60'000;
 
-// Asked on every pass of a wait; setting CanAbort to true cancels the request.
+// Asked after every pass of a wait; setting CanAbort to true cancels the request.
 using TWaitProcEvent = std::function<void(QObject* Sender, bool& CanAbort)>;
 
 enum TWaitOutcome { WaitDone = 0, WaitTimedOut = 1, WaitCancelled = 2 };
@@ -78,6 +81,8 @@ private:
     TWaitOutcome RunTimed(THttpRequest kind, std::int32_t timeoutMs);
     void TouchDeadline();
     TWaitOutcome WaitForStates(std::initializer_list<THttpState> endStates);
+    // When the deadline or the attempt bound, whichever is nearer, will have passed.
+    std::chrono::steady_clock::time_point NextTimeCheck() const;
     void AbortRequest(bool forCancel);
     void ConnectResolved();
     std::optional<std::string> ResolveAddress(const std::string& host);

@@ -21,7 +21,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -63,12 +65,18 @@ public:
                    const std::string& failure) override {
         pairs.push_back(engine + "/" + keyword + (failure.empty() ? "" : ": " + failure));
     }
+    void AfterPair(const std::string& engine, const std::string& keyword, int number,
+                   int count) override {
+        afterPairs.push_back(std::to_string(number) + "/" + std::to_string(count) + " " + engine +
+                             "/" + keyword);
+    }
 
     std::function<void()> onMessages; // what the user does meanwhile
     std::string status = "untouched";
     std::vector<int> gauge;
     std::vector<std::string> log;
-    std::vector<std::string> pairs; // "engine/keyword", with ": failure" when not checked
+    std::vector<std::string> pairs;      // "engine/keyword", with ": failure" when not checked
+    std::vector<std::string> afterPairs; // "number/count engine/keyword"
     bool scanForFirst = false;
     std::vector<std::string> engines;
     std::vector<bool> depthButtons = std::vector<bool>(8, false);
@@ -603,52 +611,109 @@ TEST(ScanDepth, TheDeepestChosenButtonWins) {
 // ---------------------------------------------------------------------------------------------
 // Pauses between requests to one engine, timed at the server.
 
-TEST_F(Scan, APauseSeparatesRequestsToOneEngineButNotCachedPagesNorAnotherEngine) {
-    RequestPolicy.PauseFrom = 0.2;
-    RequestPolicy.PauseTo = 0.3;
+// While one engine waits out its pause, the other engines are asked; each engine's own requests
+// stay a pause apart, also from one keyword to the next.
+TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
+    RequestPolicy.PauseFrom = RequestPolicy.PauseTo = 0.3;
+    const std::vector<std::string> engines = {"Alpha", "Beta", "Gamma"};
     std::map<std::string, std::string> pages;
-    for (const char* engine : {"Alpha", "Beta"})
-        for (int n = 1; n <= 3; ++n)
-            pages[Target(engine, "x", n)] =
-                ResultPage(Links(10), n < 3 ? Target(engine, "x", n + 1) : std::string());
+    for (const std::string& engine : engines) {
+        pages[Target(engine, "x", 1)] = ResultPage(Links(10), Target(engine, "x", 2));
+        pages[Target(engine, "x", 2)] = ResultPage(Links(10, {{3, "a"}}));
+        pages[Target(engine, "y", 1)] = ResultPage(Links(10), Target(engine, "y", 2));
+        pages[Target(engine, "y", 2)] = ResultPage(Links(10));
+    }
     QElapsedTimer clock;
     clock.start();
-    std::vector<qint64> stamps;
+    std::map<std::string, std::vector<qint64>> stamps; // by engine path
     server.SetHandler([&](const TFakeRequest& request) {
-        stamps.push_back(clock.elapsed());
-        return TFakeReply::Page(pages[request.Target]);
+        stamps[request.Target.substr(0, request.Target.find('?'))].push_back(clock.elapsed());
+        return TFakeReply::Page(pages.at(request.Target));
     });
 
-    RunScan(scan, {"Alpha", "Beta"}, {"x"}, 30);
-    ASSERT_EQ(stamps.size(), 6u);
-    for (const std::size_t i : {1, 2, 4, 5}) {
-        EXPECT_GE(stamps[i] - stamps[i - 1], 195) << "request " << i;
-        EXPECT_LE(stamps[i] - stamps[i - 1], 450) << "request " << i;
+    RunScan(scan, engines, {"x", "y"}, 20);
+    const qint64 took = clock.elapsed();
+    for (const std::string& engine : engines) {
+        SCOPED_TRACE(engine);
+        const std::vector<qint64>& times = stamps[QueryPath(engine)];
+        ASSERT_EQ(times.size(), 4u);
+        EXPECT_LT(times[0], 250); // asked while the engines before it paused (0.3 s)
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            EXPECT_GE(times[i] - times[i - 1], 295) << "request " << i;
+            EXPECT_LE(times[i] - times[i - 1], 700) << "request " << i;
+        }
+        EXPECT_EQ(Records(engine, "x"), (std::vector<std::string>{kSite + "a@13/2"}));
+        EXPECT_EQ(Records(engine, "y"), (std::vector<std::string>{"Not in first 20 results"}));
     }
-    EXPECT_LT(stamps[3] - stamps[2], 150); // Beta had not been asked before
+    EXPECT_LT(took, 1600); // one after another: three engines of three pauses, 2.7 s
+    EXPECT_EQ(window.pairs.size(), 6u);
+    EXPECT_EQ(window.afterPairs.size(), 6u);
+    for (std::size_t i = 0; i < window.afterPairs.size(); ++i)
+        EXPECT_EQ(window.afterPairs[i].rfind(std::to_string(i + 1) + "/6 ", 0), 0u);
+    EXPECT_TRUE(std::is_sorted(window.gauge.begin(), window.gauge.end()));
+    EXPECT_EQ(window.gauge.back(), 100);
+    EXPECT_EQ(window.status, "");
+    EXPECT_TRUE(window.log.empty());
 
     // The same scan again takes today's pages from the cache: no request, no pause.
     clock.restart();
-    RunScan(scan, {"Alpha", "Beta"}, {"x"}, 30);
-    EXPECT_EQ(stamps.size(), 6u);
+    RunScan(scan, engines, {"x", "y"}, 20);
+    EXPECT_EQ(server.RequestCount(), 12u);
     EXPECT_LT(clock.elapsed(), 150);
     EXPECT_TRUE(window.log.empty());
 }
 
-TEST_F(Scan, StopDuringAPauseEndsTheScanAtOnceWithThePairsBookkeeping) {
+// The pauses of both engines run when the stop comes: each engine's pair ends with its
+// bookkeeping, and nothing further starts.
+TEST_F(Scan, StopDuringThePausesEndsTheScanAtOnceWithEveryPairsBookkeeping) {
     RequestPolicy.PauseFrom = RequestPolicy.PauseTo = 30;
-    Serve("Alpha", "x", {Links(10, {{3, "a"}}), Links(10)});
-    Serve("Alpha", "y", {Links(10)});
+    for (const char* engine : {"Alpha", "Beta"}) {
+        Serve(engine, "x", {Links(10, {{3, "a"}}), Links(10)});
+        Serve(engine, "y", {Links(10)});
+    }
     QElapsedTimer clock;
     clock.start();
+    bool stopArmed = false;
     window.onMessages = [&] {
-        if (server.RequestCount() == 1 && clock.elapsed() > 100)
-            StopRequested = true; // "Stop scanning" pressed while the pause runs
+        if (server.RequestCount() == 2 && !stopArmed) {
+            stopArmed = true;
+            // "Stop scanning" pressed while the pauses run: input, so an event.
+            QTimer::singleShot(100, [] { StopRequested = true; });
+        }
     };
-    RunScan(scan, {"Alpha"}, {"x", "y"}, 20);
+    RunScan(scan, {"Alpha", "Beta"}, {"x", "y"}, 20);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(server.RequestCount(), 2u);
+    EXPECT_TRUE(window.log.empty()); // a stop is not a failure
+    EXPECT_TRUE(window.pairs.empty());
+    for (const char* engine : {"Alpha", "Beta"}) {
+        EXPECT_EQ(Records(engine, "x"), (std::vector<std::string>{kSite + "a@3/1"}));
+        EXPECT_TRUE(Records(engine, "y").empty());
+    }
+    EXPECT_EQ(window.refreshes, 2);
+    // Which engine ends first depends on where the stop met each.
+    using TEnded = std::vector<std::string>;
+    EXPECT_TRUE(window.afterPairs == TEnded({"1/4 Alpha/x", "2/4 Beta/x"}) ||
+                window.afterPairs == TEnded({"1/4 Beta/x", "2/4 Alpha/x"}))
+        << ::testing::PrintToString(window.afterPairs);
+}
+
+// An engine without a definition ends the scan while another engine pauses: that engine's pair
+// ends as a stop ends it, and the engines after it are not asked.
+TEST_F(Scan, AnErrorInOneEngineEndsThePausingOthersAsAStop) {
+    RequestPolicy.PauseFrom = RequestPolicy.PauseTo = 30;
+    Serve("Alpha", "x", {Links(10, {{3, "a"}}), Links(10)});
+    Serve("Beta", "x", {Links(10)});
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        RunScan(scan, {"Alpha", "Nowhere", "Beta"}, {"x"}, 20);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "The search engine 'Nowhere' is not defined.");
+    }
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(server.RequestCount(), 1u);
-    EXPECT_TRUE(window.log.empty()); // a stop is not a failure
+    EXPECT_TRUE(window.log.empty());
     EXPECT_EQ(Records("Alpha", "x"), (std::vector<std::string>{kSite + "a@3/1"}));
-    EXPECT_TRUE(Records("Alpha", "y").empty());
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <sstream>
 #include <string>
 
@@ -208,13 +210,16 @@ TEST_F(HttpsTest, TheDeadlineAndTheStopEndAHandshakeThatHangs) {
     for (const auto& c : cases) {
         TTimedHttpCli http;
         http.DomainsIPList = &names;
-        int passes = 0;
+        bool stopPressed = false;
         THttpState stateAtStop = THttpState::Idle;
-        if (c.stop)
+        if (c.stop) {
+            // "Stop scanning" pressed while the handshake hangs: an event like any input.
+            QTimer::singleShot(100, &http, [&] { stopPressed = true; });
             http.OnWait = [&](QObject*, bool& canAbort) {
-                canAbort = ++passes == 100;
+                canAbort = stopPressed;
                 stateAtStop = http.State();
             };
+        }
         if (c.throughProxy) {
             http.Proxy = "127.0.0.1:" + std::to_string(proxy.Port());
             http.URL = "https://secure.test/";

@@ -134,6 +134,19 @@ TEST_F(TimedHttpCliTest, OnWaitCancelsWithinAPass) {
     EXPECT_EQ(client.State(), THttpState::Idle);
 }
 
+TEST_F(TimedHttpCliTest, ASilentWaitWakesForEventsAndItsDeadlineOnly) {
+    engine.SetFallback(TFakeReply::Silence());
+    int asked = 0;
+    client.OnWait = [&](QObject*, bool&) { ++asked; };
+    client.URL = engine.Url("/");
+    const std::uint32_t start = Clock::TickCount();
+    EXPECT_EQ(client.GetTimed(400), WaitTimedOut);
+    EXPECT_GE(Clock::TickCount() - start, 400u);
+    // The connection and the request make a few events; a clock that woke the wait every
+    // millisecond would ask about 400 times.
+    EXPECT_LT(asked, 40);
+}
+
 TEST_F(TimedHttpCliTest, EndingApplicationAndZeroAllowanceEndWaitsAsTimedOut) {
     engine.SetFallback(TFakeReply::Silence());
     ApplicationEnding = true;
