@@ -626,8 +626,13 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
     QElapsedTimer clock;
     clock.start();
     std::map<std::string, std::vector<qint64>> stamps; // by engine path
+    std::vector<std::string> shown; // the status text while a request is served, if not its own
     server.SetHandler([&](const TFakeRequest& request) {
-        stamps[request.Target.substr(0, request.Target.find('?'))].push_back(clock.elapsed());
+        const std::string path = request.Target.substr(0, request.Target.find('?'));
+        stamps[path].push_back(clock.elapsed());
+        const std::string engine = path.substr(1, path.find('/', 1) - 1); // "alpha"
+        if (LowerAscii(window.status).find("querying '" + engine + "'") != 0)
+            shown.push_back(request.Target + ": " + window.status);
         return TFakeReply::Page(pages.at(request.Target));
     });
 
@@ -653,6 +658,7 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
     EXPECT_TRUE(std::is_sorted(window.gauge.begin(), window.gauge.end()));
     EXPECT_EQ(window.gauge.back(), 100);
     EXPECT_EQ(window.status, "");
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
     EXPECT_TRUE(window.log.empty());
 
     // The same scan again takes today's pages from the cache: no request, no pause.
