@@ -626,8 +626,13 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
     QElapsedTimer clock;
     clock.start();
     std::map<std::string, std::vector<qint64>> stamps; // by engine path
+    std::vector<std::string> shown; // the status text while a request is served, if not its own
     server.SetHandler([&](const TFakeRequest& request) {
-        stamps[request.Target.substr(0, request.Target.find('?'))].push_back(clock.elapsed());
+        const std::string path = request.Target.substr(0, request.Target.find('?'));
+        stamps[path].push_back(clock.elapsed());
+        const std::string engine = path.substr(1, path.find('/', 1) - 1); // "alpha"
+        if (LowerAscii(window.status).find("querying '" + engine + "'") != 0)
+            shown.push_back(request.Target + ": " + window.status);
         return TFakeReply::Page(pages.at(request.Target));
     });
 
@@ -637,7 +642,7 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
         SCOPED_TRACE(engine);
         const std::vector<qint64>& times = stamps[QueryPath(engine)];
         ASSERT_EQ(times.size(), 4u);
-        EXPECT_LT(times[0], 150); // asked while the engines before it paused
+        EXPECT_LT(times[0], 250); // asked while the engines before it paused (0.3 s)
         for (std::size_t i = 1; i < times.size(); ++i) {
             EXPECT_GE(times[i] - times[i - 1], 295) << "request " << i;
             EXPECT_LE(times[i] - times[i - 1], 700) << "request " << i;
@@ -653,6 +658,7 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
     EXPECT_TRUE(std::is_sorted(window.gauge.begin(), window.gauge.end()));
     EXPECT_EQ(window.gauge.back(), 100);
     EXPECT_EQ(window.status, "");
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
     EXPECT_TRUE(window.log.empty());
 
     // The same scan again takes today's pages from the cache: no request, no pause.
@@ -691,7 +697,11 @@ TEST_F(Scan, StopDuringThePausesEndsTheScanAtOnceWithEveryPairsBookkeeping) {
         EXPECT_TRUE(Records(engine, "y").empty());
     }
     EXPECT_EQ(window.refreshes, 2);
-    EXPECT_EQ(window.afterPairs, (std::vector<std::string>{"1/4 Alpha/x", "2/4 Beta/x"}));
+    // Which engine ends first depends on where the stop met each.
+    using TEnded = std::vector<std::string>;
+    EXPECT_TRUE(window.afterPairs == TEnded({"1/4 Alpha/x", "2/4 Beta/x"}) ||
+                window.afterPairs == TEnded({"1/4 Beta/x", "2/4 Alpha/x"}))
+        << ::testing::PrintToString(window.afterPairs);
 }
 
 // An engine without a definition ends the scan while another engine pauses: that engine's pair

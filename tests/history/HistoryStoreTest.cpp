@@ -14,6 +14,7 @@
 #include "support/CoreApplication.h"
 #include "support/FakeEngine.h"
 #include "support/FileSizeLimit.h"
+#include "support/QuietScanWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +31,6 @@ using namespace quorvia::testing;
 namespace {
 
 const std::string kSite = "http://www.site.example/";
-
-class TQuietWindow : public IScanWindow {
-public:
-    void SetStatusText(const std::string&) override {}
-    void SetGaugeEnabled(bool) override {}
-    void SetGaugePosition(int) override {}
-    void LogError(const std::string& message) override { log.push_back(message); }
-    void ClearLog() override {}
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    std::string SelectedSiteName() const override { return "site.example"; }
-    bool ScanForFirst() const override { return false; }
-    std::vector<std::string> CheckedEngineNames() const override { return {}; }
-    std::vector<bool> DepthButtonsChosen() const override { return {}; }
-    void RefreshResults() override {}
-    std::vector<std::string> log;
-};
 
 // count results of other hosts, with the site's pages at the given positions (1-based).
 std::vector<std::string> Links(int count, const std::map<int, std::string>& sitePages = {}) {
@@ -120,7 +105,7 @@ protected:
     QTemporaryDir folder;
     TFakeEngine server;
     TTables tables;
-    TQuietWindow window;
+    TQuietScanWindow window;
     std::vector<std::string> badHtml;
     std::vector<std::string> reports;
     THistoryRecorder::ReportFunction report = [this](const std::string& m) {
