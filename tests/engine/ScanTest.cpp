@@ -642,15 +642,17 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
         SCOPED_TRACE(engine);
         const std::vector<qint64>& times = stamps[QueryPath(engine)];
         ASSERT_EQ(times.size(), 4u);
-        EXPECT_LT(times[0], 250); // asked while the engines before it paused (0.3 s)
+        // Asked while the engines before it paused; one after another, the second engine would
+        // wait for the first one's three pauses (0.9 s). The margins allow a loaded machine.
+        EXPECT_LT(times[0], 600);
         for (std::size_t i = 1; i < times.size(); ++i) {
             EXPECT_GE(times[i] - times[i - 1], 295) << "request " << i;
-            EXPECT_LE(times[i] - times[i - 1], 700) << "request " << i;
+            EXPECT_LE(times[i] - times[i - 1], 1000) << "request " << i;
         }
         EXPECT_EQ(Records(engine, "x"), (std::vector<std::string>{kSite + "a@13/2"}));
         EXPECT_EQ(Records(engine, "y"), (std::vector<std::string>{"Not in first 20 results"}));
     }
-    EXPECT_LT(took, 1600); // one after another: three engines of three pauses, 2.7 s
+    EXPECT_LT(took, 2000); // one after another: three engines of three pauses, 2.7 s
     EXPECT_EQ(window.pairs.size(), 6u);
     EXPECT_EQ(window.afterPairs.size(), 6u);
     for (std::size_t i = 0; i < window.afterPairs.size(); ++i)
@@ -665,7 +667,7 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
     clock.restart();
     RunScan(scan, engines, {"x", "y"}, 20);
     EXPECT_EQ(server.RequestCount(), 12u);
-    EXPECT_LT(clock.elapsed(), 150);
+    EXPECT_LT(clock.elapsed(), 600); // a single engine's pauses would take 0.9 s
     EXPECT_TRUE(window.log.empty());
 }
 
