@@ -157,8 +157,11 @@ void THistoryWindow::Reload(const QString& engine) {
 
 void THistoryWindow::BuildChart() {
     chart_->removeAllSeries();
-    for (QAbstractAxis* axis : chart_->axes())
+    // A removed axis is handed back to us; the chart no longer deletes it.
+    for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
+        delete axis;
+    }
 
     auto* xAxis = new QDateTimeAxis;
     xAxis->setFormat(QStringLiteral("yyyy-MM-dd"));
