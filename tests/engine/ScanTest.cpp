@@ -15,6 +15,7 @@
 
 #include "support/CoreApplication.h"
 #include "support/FakeEngine.h"
+#include "support/TableFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -113,16 +114,8 @@ protected:
         CreateCacheFolder();
 
         TTables definitions;
-        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-            TClientDataSet& engines = definitions.SE_ClientDataSet;
-            engines.Append();
-            engines.FieldByName("SENAME").SetAsString(name);
-            engines.FieldByName("MainURL").SetAsString(server.Url("/"));
-            engines.FieldByName("SearchURL")
-                .SetAsString(ResultPageSearchUrl(server.Origin(), QueryPath(name)));
-            engines.FieldByName("SearchMask").SetAsString(kResultPageSearchMask);
-            engines.Post();
-        }
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            AppendEngine(definitions.SE_ClientDataSet, name, server.Origin(), QueryPath(name));
         const std::string file = folder.path().toStdString() + "/SE.cds";
         SaveDataSet(definitions.SE_ClientDataSet, file);
         tables.SE_ClientDataSet.LoadFromFile(file);

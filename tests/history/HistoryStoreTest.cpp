@@ -15,6 +15,7 @@
 #include "support/FakeEngine.h"
 #include "support/FileSizeLimit.h"
 #include "support/QuietScanWindow.h"
+#include "support/TableFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,7 @@ protected:
         WaitHandler = [](QObject*, bool& canAbort) { canAbort = StopRequested; };
         SetCacheRoot(std::filesystem::path(Folder()) / "Cache");
         CreateCacheFolder();
-        TClientDataSet& engines = tables.SE_ClientDataSet;
-        engines.Append();
-        engines.FieldByName("SENAME").SetAsString("Alpha");
-        engines.FieldByName("MainURL").SetAsString(server.Url("/"));
-        engines.FieldByName("SearchURL").SetAsString(ResultPageSearchUrl(server.Origin(), "/s"));
-        engines.FieldByName("SearchMask").SetAsString(kResultPageSearchMask);
-        engines.Post();
+        AppendEngine(tables.SE_ClientDataSet, "Alpha", server.Origin(), "/s");
         tables.WebSiteClientDataSet.Append();
         tables.WebSiteClientDataSet.FieldByName("SiteName").SetAsString("site.example");
         tables.WebSiteClientDataSet.Post();
