@@ -29,8 +29,21 @@ QTemporaryDir& Folder() {
     return dir;
 }
 
+// QUORVIA_BENCH_KEEP names a folder where the generated histories stay between runs (each is
+// made only when missing there), to spare the minutes of generating while tuning the reading.
 std::string PathOf(const char* name) {
-    return Folder().path().toStdString() + "/" + name;
+    const QByteArray kept = qgetenv("QUORVIA_BENCH_KEEP");
+    return (kept.isEmpty() ? Folder().path().toStdString() : kept.toStdString()) + "/" + name;
+}
+
+// The history at path, generated when the file is not there yet.
+std::unique_ptr<THistoryStore> KeptHistory(const char* name, const THistoryShape& shape) {
+    const std::string path = PathOf(name);
+    const bool made = std::filesystem::exists(path);
+    auto store = std::make_unique<THistoryStore>(path, nullptr);
+    if (!made)
+        GenerateHistory(*store, shape);
+    return store;
 }
 
 void BM_GenerateYear(benchmark::State& state) {
@@ -52,31 +65,27 @@ void BM_GenerateYear(benchmark::State& state) {
 }
 
 THistoryStore& ThreeYears() {
-    static std::unique_ptr<THistoryStore> store = [] {
-        auto made = std::make_unique<THistoryStore>(PathOf("three-years.db"), nullptr);
-        GenerateHistory(*made, {.sites = 1, .keywords = 1, .engines = 8, .days = 3 * 365});
-        return made;
-    }();
+    static std::unique_ptr<THistoryStore> store =
+        KeptHistory("three-years.db", {.sites = 1, .keywords = 1, .engines = 8, .days = 3 * 365});
     return *store;
 }
 
 void BM_OpenHistoryWindow(benchmark::State& state) {
     THistoryStore& store = ThreeYears();
+    // As a user meets it: the window made for a grid row (here the last engine's, so the
+    // competitors follow another engine than the first), shown and drawn once.
     for (auto _ : state) {
-        THistoryWindow window(nullptr, store, SiteName(0), KeywordText(0), EngineName(0),
+        THistoryWindow window(nullptr, store, SiteName(0), KeywordText(0), EngineName(7),
                               Date(2026, 12, 10));
-        window.SetRange(THistoryRange::All);
         window.show();
-        benchmark::DoNotOptimize(window.grab()); // laid out and drawn once
+        benchmark::DoNotOptimize(window.grab());
     }
 }
 
 void BM_ExportMillionRows(benchmark::State& state) {
-    static std::unique_ptr<THistoryStore> store = [] {
-        auto made = std::make_unique<THistoryStore>(PathOf("million.db"), nullptr);
-        GenerateHistory(*made, {.days = 782, .listsKept = false}); // 1,000,960 checks
-        return made;
-    }();
+    // 40 sites x 4 keywords x 8 engines x 782 days: 1,000,960 checks, a row each.
+    static std::unique_ptr<THistoryStore> store =
+        KeptHistory("million.db", {.sites = 40, .days = 782, .listsKept = false});
     const std::string csv = PathOf("history.csv");
     long rows = 0;
     for (auto _ : state) {

@@ -15,6 +15,7 @@
 #include "store/Tables.h"
 #include "support/FakeEngine.h"
 #include "support/QtTestApp.h"
+#include "support/QuietScanWindow.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -33,23 +34,6 @@ namespace {
 constexpr int Engines = 4, Pages = 5, PerPage = 10, Depth = Pages * PerPage;
 constexpr double PauseSeconds = 2;
 const std::vector<std::string> Keywords = {"boots", "sandals", "shoes", "slippers"};
-
-class TQuietWindow : public IScanWindow {
-public:
-    void SetStatusText(const std::string&) override {}
-    void SetGaugeEnabled(bool) override {}
-    void SetGaugePosition(int) override {}
-    void LogError(const std::string& message) override { Log.push_back(message); }
-    void ClearLog() override {}
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    std::string SelectedSiteName() const override { return "site.example"; }
-    bool ScanForFirst() const override { return false; }
-    std::vector<std::string> CheckedEngineNames() const override { return {}; }
-    std::vector<bool> DepthButtonsChosen() const override { return {}; }
-    void RefreshResults() override {}
-
-    std::vector<std::string> Log;
-};
 
 std::string EnginePath(int engine) {
     return "/engine" + std::to_string(engine) + "/search";
@@ -118,10 +102,10 @@ public:
 
         SetCacheRoot({});
         const std::size_t expected = std::size_t(engines) * Keywords.size() * Pages;
-        if (server_.RequestCount() - before != expected || !window_.Log.empty()) {
+        if (server_.RequestCount() - before != expected || !window_.log.empty()) {
             std::fprintf(stderr, "interleave: %zu requests of %zu expected; log: %s\n",
                          server_.RequestCount() - before, expected,
-                         window_.Log.empty() ? "" : window_.Log.front().c_str());
+                         window_.log.empty() ? "" : window_.log.front().c_str());
             return -1;
         }
         return seconds;
@@ -132,7 +116,7 @@ private:
 
     TFakeEngine server_;
     TTables tables_;
-    TQuietWindow window_;
+    TQuietScanWindow window_;
     std::vector<std::string> badHtml_;
 };
 

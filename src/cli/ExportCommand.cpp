@@ -40,8 +40,7 @@ int RunExport(const TCliCommand& command, TProgramFiles& files) {
             try {
                 history = std::make_unique<THistoryStore>(path, &files.Tables.SECacheClientDataSet);
             } catch (const std::exception& e) {
-                throw TCliError("the ranking history \"" + path + "\" cannot be read: " +
-                                e.what());
+                throw TCliError("the ranking history \"" + path + "\" cannot be read: " + e.what());
             }
             ExportHistoryCsv(*history, site, command.ExportFile);
         } else {

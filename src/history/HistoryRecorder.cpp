@@ -6,21 +6,36 @@
 
 namespace quorvia {
 
+void THistoryRecorder::ScanStarted() noexcept {
+    reported_ = false;
+    if (!store_)
+        return;
+    try {
+        store_->FoldLog();
+    } catch (const std::exception& e) {
+        Report(e);
+    }
+}
+
 void THistoryRecorder::PairMeasured(const TPairMeasurement& measurement) noexcept {
     if (!store_)
         return;
     try {
         store_->Append(measurement);
     } catch (const std::exception& e) {
-        if (reported_)
-            return;
-        reported_ = true;
-        try {
-            report_("The ranking history could not be written (" + std::string(e.what()) +
-                    "); the rankings themselves are kept.");
-        } catch (...) {
-            // Reporting is a courtesy; the scan must go on.
-        }
+        Report(e);
+    }
+}
+
+void THistoryRecorder::Report(const std::exception& failure) noexcept {
+    if (reported_)
+        return;
+    reported_ = true;
+    try {
+        report_("The ranking history could not be written (" + std::string(failure.what()) +
+                "); the rankings themselves are kept.");
+    } catch (...) {
+        // Reporting is a courtesy; the scan must go on.
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/PairRecorder.h"
 #include "history/HistoryStore.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,10 +21,13 @@ public:
     THistoryRecorder(THistoryStore* store, ReportFunction report)
         : store_(store), report_(std::move(report)) {}
 
-    void ScanStarted() override { reported_ = false; }
+    // Also folds what the last scan wrote into the file, so the walks to come do not.
+    void ScanStarted() noexcept override;
     void PairMeasured(const TPairMeasurement& measurement) noexcept override;
 
 private:
+    void Report(const std::exception& failure) noexcept;
+
     THistoryStore* store_;
     ReportFunction report_;
     bool reported_ = false;

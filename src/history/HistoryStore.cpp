@@ -9,6 +9,7 @@
 #include "view/ResultsViewBuilder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -47,6 +48,13 @@ std::string FileMessage(const std::string& path, const std::string& reason) {
 const Value& Field(const Record& record, int index) {
     static const Value null;
     return index >= 0 && std::size_t(index) < record.size() ? record[std::size_t(index)] : null;
+}
+
+// A number of a JSON array and its comma, without a string of its own.
+void AppendJsonNumber(std::string& out, std::int64_t number) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    out += ',';
 }
 
 } // namespace
@@ -112,7 +120,10 @@ THistoryStore::THistoryStore(const std::string& path, const TClientDataSet* seed
             if (!format.Step() || format.Text(0) != kFormat)
                 throw HistoryError("it is not a ranking history of this program");
         }
-        file_->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+        // Folding the log syncs the file: left to scan starts (FoldLog), and in between only
+        // when the log passes about 40 MB, it seldom falls inside a pair's walk.
+        file_->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                    "PRAGMA wal_autocheckpoint=10000");
         statements_ = std::make_unique<TStatements>(*file_);
     } catch (const HistoryError& e) {
         statements_.reset();
@@ -210,12 +221,16 @@ void THistoryStore::Append(const TPairMeasurement& m) {
         if (!m.results.empty()) {
             // One row per list: positions 1, 2, ... in order, as JSON arrays of url ids
             // (null for a result without a link) and of result pages.
-            std::string urls = "[", pages = "[";
+            std::string& urls = urlsJson_;
+            std::string& pages = pagesJson_;
+            urls.assign(1, '[');
+            pages.assign(1, '[');
             for (const TResultEntry& entry : m.results) {
-                urls += entry.link.empty() ? "null" : std::to_string(UrlId(entry.link));
-                urls += ',';
-                pages += std::to_string(entry.page);
-                pages += ',';
+                if (entry.link.empty())
+                    urls += "null,";
+                else
+                    AppendJsonNumber(urls, UrlId(entry.link));
+                AppendJsonNumber(pages, entry.page);
             }
             urls.back() = ']';
             pages.back() = ']';
@@ -226,6 +241,14 @@ void THistoryStore::Append(const TPairMeasurement& m) {
         ForgetCachedIds(); // ids handed out in the rolled-back transaction are gone
         throw;
     }
+}
+
+void THistoryStore::FoldLog() {
+    if (!file_)
+        return;
+    if (sqlite3_wal_checkpoint_v2(file_->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr) != SQLITE_OK)
+        file_->Fail();
 }
 
 void THistoryStore::Seed(const TClientDataSet& rankings) {
@@ -401,31 +424,129 @@ std::vector<TCompetitor> THistoryStore::Competitors(std::int64_t checkId, std::s
     return rows;
 }
 
+namespace {
+
+// While it lives, the connection reads through a memory map and keeps a large page cache: a
+// whole history is read in index order, which is scattered over the file, and every page it
+// needs would otherwise be a read call of its own, many of them more than once.
+class TWideReading {
+public:
+    explicit TWideReading(TSqliteFile& file) : file_(file) {
+        file_.Exec("PRAGMA mmap_size=1073741824; PRAGMA cache_size=-131072");
+    }
+    ~TWideReading() {
+        sqlite3_exec(file_.Handle(), "PRAGMA mmap_size=0; PRAGMA cache_size=-2000", nullptr,
+                     nullptr, nullptr);
+    }
+    TWideReading(const TWideReading&) = delete;
+    TWideReading& operator=(const TWideReading&) = delete;
+
+private:
+    TSqliteFile& file_;
+};
+
+} // namespace
+
 void THistoryStore::ForEachRow(const std::optional<std::string>& site,
                                const std::function<void(const THistoryRow&)>& emit) {
-    TStatement query(*file_, std::string(R"sql(
-        SELECT c.day, p.site, p.engine, p.keyword, u.url, f.position, f.page, c.depth
-        FROM pairs p JOIN checks c ON c.pair = p.id
-        LEFT JOIN found f ON f.check_id = c.id LEFT JOIN urls u ON u.id = f.url)sql") +
-                                 (site ? " WHERE p.site = ?" : "") +
-                                 " ORDER BY p.site, p.engine, p.keyword, c.day, c.id, f.position");
-    if (site)
-        query.Bind(1, *site);
-    std::int64_t day = -1;
+    const TWideReading wide(*file_);
+    // The tables are read front to back, each once, and put in order here: following the
+    // indexes instead costs a look-up in each of three tables per row, scattered over the file.
+    struct TPair {
+        std::string site, engine, keyword;
+    };
+    std::vector<TPair> pairs;
+    std::unordered_map<std::int64_t, std::uint32_t> pairSlot; // pair id -> place in pairs
+    {
+        TStatement query(*file_, std::string("SELECT id, site, engine, keyword FROM pairs") +
+                                     (site ? " WHERE site = ?" : "") +
+                                     " ORDER BY site, engine, keyword");
+        if (site)
+            query.Bind(1, *site);
+        while (query.Step()) {
+            pairSlot.emplace(query.Integer(0), std::uint32_t(pairs.size()));
+            pairs.push_back({std::string(query.Text(1)), std::string(query.Text(2)),
+                             std::string(query.Text(3))});
+        }
+    }
+    struct TFound {
+        std::int32_t position, page;
+        std::int64_t url;
+    };
+    struct TCheck {
+        std::int64_t id;
+        std::uint32_t pair;
+        std::int32_t day, depth;
+        std::uint32_t firstFound = 0, foundCount = 0; // its rows in found
+    };
+    std::vector<TCheck> checks; // read by id, then put in the export's order
+    {
+        TStatement query(*file_, "SELECT id, pair, day, depth FROM checks ORDER BY id");
+        while (query.Step())
+            if (const auto slot = pairSlot.find(query.Integer(1)); slot != pairSlot.end())
+                checks.push_back({query.Integer(0), slot->second, std::int32_t(query.Integer(2)),
+                                  std::int32_t(query.Integer(3))});
+    }
+    std::vector<TFound> found;
+    {
+        // Both in order of check id: each check takes the run of found rows that follows it.
+        TStatement query(*file_, "SELECT check_id, position, page, url FROM found "
+                                 "ORDER BY check_id, position");
+        auto check = checks.begin();
+        while (query.Step()) {
+            const std::int64_t id = query.Integer(0);
+            while (check != checks.end() && check->id < id)
+                ++check;
+            if (check == checks.end())
+                break;
+            if (check->id != id)
+                continue;
+            if (check->foundCount++ == 0)
+                check->firstFound = std::uint32_t(found.size());
+            found.push_back(
+                {std::int32_t(query.Integer(1)), std::int32_t(query.Integer(2)), query.Integer(3)});
+        }
+    }
+    std::sort(checks.begin(), checks.end(), [](const TCheck& a, const TCheck& b) {
+        return std::tie(a.pair, a.day, a.id) < std::tie(b.pair, b.day, b.id);
+    });
+    std::unordered_map<std::int64_t, std::string> urls; // the few the site's links use
+    TStatement urlQuery(*file_, "SELECT url FROM urls WHERE id = ?");
+    const auto url = [&](std::int64_t id) -> std::string_view {
+        auto [at, added] = urls.try_emplace(id);
+        if (added) {
+            urlQuery.Bind(1, id);
+            if (urlQuery.Step())
+                at->second = urlQuery.Text(0);
+            urlQuery.Reset();
+        }
+        return at->second;
+    };
+
     THistoryRow row;
-    while (query.Step()) {
-        if (query.Integer(0) != day) {
-            day = query.Integer(0);
+    std::int32_t day = -1;
+    for (const TCheck& check : checks) {
+        if (check.day != day) {
+            day = check.day;
             row.date = DayDate(day);
         }
-        row.site = query.Text(1);
-        row.engine = query.Text(2);
-        row.keyword = query.Text(3);
-        row.url = query.Text(4);
-        row.position = int(query.Integer(5));
-        row.page = int(query.Integer(6));
-        row.depth = int(query.Integer(7));
-        emit(row);
+        const TPair& pair = pairs[check.pair];
+        row.site = pair.site;
+        row.engine = pair.engine;
+        row.keyword = pair.keyword;
+        row.depth = check.depth;
+        if (check.foundCount == 0) {
+            row.url = {};
+            row.position = row.page = 0;
+            emit(row);
+            continue;
+        }
+        for (std::uint32_t i = check.firstFound; i < check.firstFound + check.foundCount; ++i) {
+            row.url = url(found[i].url);
+            row.position = found[i].position;
+            row.page = found[i].page;
+            emit(row);
+        }
     }
 }
 

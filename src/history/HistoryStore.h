@@ -20,6 +20,10 @@
 //       one row per list keeps a scan's writing cheap. The view result_rows(check_id,
 //       position, page, url) shows the lists row by row.
 //
+// Writes go to a write-ahead log beside the file ("-wal"), one transaction per measurement.
+// The log is folded into the file when a scan starts, when it has grown large, and when the
+// store closes, so a pair's walk seldom waits for it.
+//
 // A new file is built under "<path>.tmp" (seeded from the ranking records when there are
 // any) and renamed into place only when complete. An existing file that is not such a
 // history is never written to: opening it fails with HistoryError.
@@ -87,6 +91,9 @@ public:
     // results are taken as positions 1, 2, ... in their order.
     void Append(const TPairMeasurement& measurement);
 
+    // Folds the write-ahead log into the file as far as no reader holds it back.
+    void FoldLog();
+
     // The site's checks for one keyword on every engine, from a day on (all when nothing),
     // ordered by engine, date and order of measuring.
     std::vector<THistoryCheck> KeywordChecks(std::string_view site, std::string_view keyword,
@@ -117,6 +124,7 @@ private:
     std::unique_ptr<TStatements> statements_; // of Append, prepared once
     // Ids handed out by this connection, to spare a look-up per result.
     std::unordered_map<std::string, std::int64_t> urlIds_, hostIds_, pairIds_;
+    std::string urlsJson_, pagesJson_; // a list's arrays, their room kept from one to the next
 };
 
 // A date as the history keeps it: YYYYMMDD.

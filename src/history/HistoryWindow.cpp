@@ -126,12 +126,10 @@ THistoryWindow::THistoryWindow(QWidget* parent, THistoryStore& store, std::strin
     });
 
     // The last 90 days unless they hold nothing: then as far back as the history goes.
-    Reload();
+    Reload(Q(engine));
     for (THistoryRange wider : {THistoryRange::Year, THistoryRange::All})
         if (checks_.empty())
             SetRange(wider);
-    if (const int index = engineBox_->findText(Q(engine)); index >= 0)
-        engineBox_->setCurrentIndex(index);
 }
 
 void THistoryWindow::SetRange(THistoryRange range) {
@@ -140,13 +138,12 @@ void THistoryWindow::SetRange(THistoryRange range) {
         const QSignalBlocker quiet(rangeBox_);
         rangeBox_->setCurrentIndex(int(range));
     }
-    Reload();
+    Reload(engineBox_->currentText());
 }
 
-void THistoryWindow::Reload() {
+void THistoryWindow::Reload(const QString& engine) {
     checks_ = store_.KeywordChecks(site_, keyword_, RangeStart(range_, today_));
     BuildChart();
-    const QString engine = engineBox_->currentText();
     {
         const QSignalBlocker quiet(engineBox_);
         engineBox_->clear();
@@ -160,8 +157,11 @@ void THistoryWindow::Reload() {
 
 void THistoryWindow::BuildChart() {
     chart_->removeAllSeries();
-    for (QAbstractAxis* axis : chart_->axes())
+    // A removed axis is handed back to us; the chart no longer deletes it.
+    for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
+        delete axis;
+    }
 
     auto* xAxis = new QDateTimeAxis;
     xAxis->setFormat(QStringLiteral("yyyy-MM-dd"));

@@ -40,7 +40,9 @@ public:
     static QString HoverText(const THistoryCheck& check);
 
 private:
-    void Reload();
+    // Reads the range's checks and rebuilds the chart and the competitors, the latter for
+    // engine when it has checks in the range (else the first engine).
+    void Reload(const QString& engine);
     void BuildChart();
     void FillDates();
     void PointHovered(const QPointF& point, bool state, const std::string& engine);

@@ -77,17 +77,33 @@ void TSqliteFile::Fail() const {
     throw HistoryError(sqlite3_errmsg(db_.get()));
 }
 
+void TSqliteFile::Begin() {
+    if (!begin_)
+        begin_ = std::make_unique<TStatement>(*this, "BEGIN");
+    begin_->Run();
+}
+
+void TSqliteFile::Commit() {
+    if (!commit_)
+        commit_ = std::make_unique<TStatement>(*this, "COMMIT");
+    commit_->Run();
+}
+
+void TSqliteFile::Rollback() noexcept {
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 TTransaction::TTransaction(TSqliteFile& file) : file_(file) {
-    file_.Exec("BEGIN");
+    file_.Begin();
 }
 
 TTransaction::~TTransaction() {
     if (open_)
-        sqlite3_exec(file_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        file_.Rollback();
 }
 
 void TTransaction::Commit() {
-    file_.Exec("COMMIT");
+    file_.Commit();
     open_ = false;
 }
 

@@ -56,11 +56,19 @@ public:
     [[noreturn]] void Fail() const;
     sqlite3* Handle() const { return db_.get(); }
 
+    // BEGIN and COMMIT, prepared once: a transaction per measured pair should not parse its
+    // bounds every time. Rollback reports nothing (it runs on the way out of a failure).
+    void Begin();
+    void Commit();
+    void Rollback() noexcept;
+
 private:
     struct Closer {
         void operator()(sqlite3* db) const { sqlite3_close(db); }
     };
     std::unique_ptr<sqlite3, Closer> db_;
+    // Declared after the connection: finalized before it closes.
+    std::unique_ptr<TStatement> begin_, commit_;
 };
 
 // BEGIN now; ROLLBACK on leaving the scope unless Commit() succeeded.

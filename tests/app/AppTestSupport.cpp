@@ -29,21 +29,8 @@ void TProgramFolderFixture::WriteSite(const std::string& site,
     WriteSites({{site, keywords}});
 }
 
-void TProgramFolderFixture::WriteSites(
-    const std::vector<std::pair<std::string, std::vector<std::string>>>& sites) const {
-    TTables user;
-    for (const auto& [site, keywords] : sites) {
-        user.WebSiteClientDataSet.Append();
-        user.WebSiteClientDataSet.FieldByName("SiteName").SetAsString(site);
-        user.WebSiteClientDataSet.Post();
-        user.WordClientDataSet.Append();
-        for (std::size_t i = 0; i < keywords.size(); ++i)
-            user.WordClientDataSet.FieldByName("Word" + std::to_string(i + 1))
-                .SetAsString(keywords[i]);
-        user.WordClientDataSet.Post();
-    }
-    SaveDataSet(user.WebSiteClientDataSet, Path("WebSite.cds"));
-    SaveDataSet(user.WordClientDataSet, Path("Word.cds"));
+void TProgramFolderFixture::WriteSites(const std::vector<TSiteKeywords>& sites) const {
+    WriteSiteFiles(dir_.path().toStdString(), sites);
 }
 
 std::string TProgramFolderFixture::Path(const std::string& fileName) const {
@@ -58,14 +45,8 @@ void TProgramFolderFixture::WriteEngines(const std::vector<std::string>& names,
                                          const std::string& origin) const {
     TTables tables;
     TClientDataSet& engines = tables.SE_ClientDataSet;
-    for (const std::string& name : names) {
-        engines.Append();
-        engines.FieldByName("SENAME").SetAsString(name);
-        engines.FieldByName("MainURL").SetAsString(origin + "/");
-        engines.FieldByName("SearchURL").SetAsString(ResultPageSearchUrl(origin, "/search"));
-        engines.FieldByName("SearchMask").SetAsString(kResultPageSearchMask);
-        engines.Post();
-    }
+    for (const std::string& name : names)
+        AppendEngine(engines, name, origin, "/search");
     SaveDataSet(engines, Path("SE.cds"));
 }
 

@@ -4,6 +4,7 @@
 #include "app/MessageBoxes.h"
 
 #include "support/ScopedEnvironment.h"
+#include "support/TableFiles.h"
 
 #include <QTemporaryDir>
 
@@ -36,8 +37,7 @@ public:
     // Writes "WebSite.cds" with one site and "Word.cds" with its keywords (up to four).
     void WriteSite(const std::string& site, const std::vector<std::string>& keywords) const;
     // The same for several sites, in this order.
-    void
-    WriteSites(const std::vector<std::pair<std::string, std::vector<std::string>>>& sites) const;
+    void WriteSites(const std::vector<TSiteKeywords>& sites) const;
     void WriteFile(const std::string& fileName, const std::string& bytes) const;
     std::string ReadFile(const std::string& fileName) const;
     bool Exists(const std::string& fileName) const;

@@ -9,6 +9,7 @@
 #include "support/FakeEngine.h"
 #include "support/FileSizeLimit.h"
 #include "support/QtTestApp.h"
+#include "support/TableFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -63,32 +64,12 @@ protected:
     }
     void WriteEngines(const std::vector<std::string>& names) const {
         TTables tables;
-        TClientDataSet& engines = tables.SE_ClientDataSet;
-        for (const std::string& name : names) {
-            engines.Append();
-            engines.FieldByName("SENAME").SetAsString(name);
-            engines.FieldByName("MainURL").SetAsString(server.Url("/"));
-            engines.FieldByName("SearchURL")
-                .SetAsString(ResultPageSearchUrl(server.Origin(), QueryPath(name)));
-            engines.FieldByName("SearchMask").SetAsString(kResultPageSearchMask);
-            engines.Post();
-        }
-        SaveDataSet(engines, Path("SE.cds"));
+        for (const std::string& name : names)
+            AppendEngine(tables.SE_ClientDataSet, name, server.Origin(), QueryPath(name));
+        SaveDataSet(tables.SE_ClientDataSet, Path("SE.cds"));
     }
-    void WriteSites(const std::vector<std::pair<std::string, std::vector<std::string>>>& sites) {
-        TTables user;
-        for (const auto& [site, keywords] : sites) {
-            user.WebSiteClientDataSet.Append();
-            user.WebSiteClientDataSet.FieldByName("SiteName").SetAsString(site);
-            user.WebSiteClientDataSet.Post();
-            user.WordClientDataSet.Append();
-            for (std::size_t i = 0; i < keywords.size(); ++i)
-                user.WordClientDataSet.FieldByName("Word" + std::to_string(i + 1))
-                    .SetAsString(keywords[i]);
-            user.WordClientDataSet.Post();
-        }
-        SaveDataSet(user.WebSiteClientDataSet, Path("WebSite.cds"));
-        SaveDataSet(user.WordClientDataSet, Path("Word.cds"));
+    void WriteSites(const std::vector<TSiteKeywords>& sites) const {
+        WriteSiteFiles(folder.path().toStdString(), sites);
     }
     // Every site's ranking records: "site|engine|keyword|url@position/page".
     std::vector<std::string> Rankings() const {

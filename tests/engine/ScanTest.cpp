@@ -15,6 +15,7 @@
 
 #include "support/CoreApplication.h"
 #include "support/FakeEngine.h"
+#include "support/TableFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -113,16 +114,8 @@ protected:
         CreateCacheFolder();
 
         TTables definitions;
-        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-            TClientDataSet& engines = definitions.SE_ClientDataSet;
-            engines.Append();
-            engines.FieldByName("SENAME").SetAsString(name);
-            engines.FieldByName("MainURL").SetAsString(server.Url("/"));
-            engines.FieldByName("SearchURL")
-                .SetAsString(ResultPageSearchUrl(server.Origin(), QueryPath(name)));
-            engines.FieldByName("SearchMask").SetAsString(kResultPageSearchMask);
-            engines.Post();
-        }
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            AppendEngine(definitions.SE_ClientDataSet, name, server.Origin(), QueryPath(name));
         const std::string file = folder.path().toStdString() + "/SE.cds";
         SaveDataSet(definitions.SE_ClientDataSet, file);
         tables.SE_ClientDataSet.LoadFromFile(file);
@@ -626,8 +619,13 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
     QElapsedTimer clock;
     clock.start();
     std::map<std::string, std::vector<qint64>> stamps; // by engine path
+    std::vector<std::string> shown; // the status text while a request is served, if not its own
     server.SetHandler([&](const TFakeRequest& request) {
-        stamps[request.Target.substr(0, request.Target.find('?'))].push_back(clock.elapsed());
+        const std::string path = request.Target.substr(0, request.Target.find('?'));
+        stamps[path].push_back(clock.elapsed());
+        const std::string engine = path.substr(1, path.find('/', 1) - 1); // "alpha"
+        if (LowerAscii(window.status).find("querying '" + engine + "'") != 0)
+            shown.push_back(request.Target + ": " + window.status);
         return TFakeReply::Page(pages.at(request.Target));
     });
 
@@ -637,15 +635,17 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
         SCOPED_TRACE(engine);
         const std::vector<qint64>& times = stamps[QueryPath(engine)];
         ASSERT_EQ(times.size(), 4u);
-        EXPECT_LT(times[0], 150); // asked while the engines before it paused
+        // Asked while the engines before it paused; one after another, the second engine would
+        // wait for the first one's three pauses (0.9 s). The margins allow a loaded machine.
+        EXPECT_LT(times[0], 600);
         for (std::size_t i = 1; i < times.size(); ++i) {
             EXPECT_GE(times[i] - times[i - 1], 295) << "request " << i;
-            EXPECT_LE(times[i] - times[i - 1], 700) << "request " << i;
+            EXPECT_LE(times[i] - times[i - 1], 1000) << "request " << i;
         }
         EXPECT_EQ(Records(engine, "x"), (std::vector<std::string>{kSite + "a@13/2"}));
         EXPECT_EQ(Records(engine, "y"), (std::vector<std::string>{"Not in first 20 results"}));
     }
-    EXPECT_LT(took, 1600); // one after another: three engines of three pauses, 2.7 s
+    EXPECT_LT(took, 2000); // one after another: three engines of three pauses, 2.7 s
     EXPECT_EQ(window.pairs.size(), 6u);
     EXPECT_EQ(window.afterPairs.size(), 6u);
     for (std::size_t i = 0; i < window.afterPairs.size(); ++i)
@@ -653,13 +653,14 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
     EXPECT_TRUE(std::is_sorted(window.gauge.begin(), window.gauge.end()));
     EXPECT_EQ(window.gauge.back(), 100);
     EXPECT_EQ(window.status, "");
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
     EXPECT_TRUE(window.log.empty());
 
     // The same scan again takes today's pages from the cache: no request, no pause.
     clock.restart();
     RunScan(scan, engines, {"x", "y"}, 20);
     EXPECT_EQ(server.RequestCount(), 12u);
-    EXPECT_LT(clock.elapsed(), 150);
+    EXPECT_LT(clock.elapsed(), 600); // a single engine's pauses would take 0.9 s
     EXPECT_TRUE(window.log.empty());
 }
 
@@ -691,7 +692,11 @@ TEST_F(Scan, StopDuringThePausesEndsTheScanAtOnceWithEveryPairsBookkeeping) {
         EXPECT_TRUE(Records(engine, "y").empty());
     }
     EXPECT_EQ(window.refreshes, 2);
-    EXPECT_EQ(window.afterPairs, (std::vector<std::string>{"1/4 Alpha/x", "2/4 Beta/x"}));
+    // Which engine ends first depends on where the stop met each.
+    using TEnded = std::vector<std::string>;
+    EXPECT_TRUE(window.afterPairs == TEnded({"1/4 Alpha/x", "2/4 Beta/x"}) ||
+                window.afterPairs == TEnded({"1/4 Beta/x", "2/4 Alpha/x"}))
+        << ::testing::PrintToString(window.afterPairs);
 }
 
 // An engine without a definition ends the scan while another engine pauses: that engine's pair

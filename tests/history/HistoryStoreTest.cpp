@@ -14,6 +14,8 @@
 #include "support/CoreApplication.h"
 #include "support/FakeEngine.h"
 #include "support/FileSizeLimit.h"
+#include "support/QuietScanWindow.h"
+#include "support/TableFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +32,6 @@ using namespace quorvia::testing;
 namespace {
 
 const std::string kSite = "http://www.site.example/";
-
-class TQuietWindow : public IScanWindow {
-public:
-    void SetStatusText(const std::string&) override {}
-    void SetGaugeEnabled(bool) override {}
-    void SetGaugePosition(int) override {}
-    void LogError(const std::string& message) override { log.push_back(message); }
-    void ClearLog() override {}
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    std::string SelectedSiteName() const override { return "site.example"; }
-    bool ScanForFirst() const override { return false; }
-    std::vector<std::string> CheckedEngineNames() const override { return {}; }
-    std::vector<bool> DepthButtonsChosen() const override { return {}; }
-    void RefreshResults() override {}
-    std::vector<std::string> log;
-};
 
 // count results of other hosts, with the site's pages at the given positions (1-based).
 std::vector<std::string> Links(int count, const std::map<int, std::string>& sitePages = {}) {
@@ -76,13 +62,7 @@ protected:
         WaitHandler = [](QObject*, bool& canAbort) { canAbort = StopRequested; };
         SetCacheRoot(std::filesystem::path(Folder()) / "Cache");
         CreateCacheFolder();
-        TClientDataSet& engines = tables.SE_ClientDataSet;
-        engines.Append();
-        engines.FieldByName("SENAME").SetAsString("Alpha");
-        engines.FieldByName("MainURL").SetAsString(server.Url("/"));
-        engines.FieldByName("SearchURL").SetAsString(ResultPageSearchUrl(server.Origin(), "/s"));
-        engines.FieldByName("SearchMask").SetAsString(kResultPageSearchMask);
-        engines.Post();
+        AppendEngine(tables.SE_ClientDataSet, "Alpha", server.Origin(), "/s");
         tables.WebSiteClientDataSet.Append();
         tables.WebSiteClientDataSet.FieldByName("SiteName").SetAsString("site.example");
         tables.WebSiteClientDataSet.Post();
@@ -120,7 +100,7 @@ protected:
     QTemporaryDir folder;
     TFakeEngine server;
     TTables tables;
-    TQuietWindow window;
+    TQuietScanWindow window;
     std::vector<std::string> badHtml;
     std::vector<std::string> reports;
     THistoryRecorder::ReportFunction report = [this](const std::string& m) {
@@ -294,4 +274,47 @@ TEST_F(History, AFailedWriteIsReportedOncePerScanAndTheRankingsAreKept) {
         days.push_back(c.date.ToIso());
     EXPECT_EQ(days, (std::vector<std::string>{"2026-03-01", "2026-03-04"}));
     EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST(HistoryRows, ComeBySiteEngineKeywordDateAndPositionHoweverTheChecksWereAdded) {
+    QTemporaryDir dir;
+    THistoryStore store(dir.filePath(QStringLiteral("History.db")).toStdString(), nullptr);
+    const auto add = [&](const char* site, const char* engine, const char* keyword, unsigned day,
+                         std::vector<int> positions) {
+        TPairMeasurement m{site, engine, keyword, 30, Date(2026, 4, day), {}, {}};
+        for (int p : positions)
+            m.found.push_back(
+                {p, (p - 1) / 10 + 1, "http://" + std::string(site) + "/" + std::to_string(p)});
+        store.Append(m);
+    };
+    add("b.example", "Alpha", "k", 2, {4});
+    add("a.example", "Beta", "k", 1, {});
+    add("a.example", "Alpha", "k", 3, {1, 17});
+    add("a.example", "Alpha", "k", 1, {2}); // added last, dated first
+    add("a.example", "Alpha", "j", 2, {5});
+    add("a.example", "Alpha", "k", 3, {}); // a second check the same day comes after the first
+
+    const auto rows = [&](const std::optional<std::string>& site) {
+        std::vector<std::string> out;
+        store.ForEachRow(site, [&](const THistoryRow& r) {
+            out.push_back(std::string(r.site) + " " + std::string(r.engine) + " " +
+                          std::string(r.keyword) + " " + r.date.ToIso() + " " + std::string(r.url) +
+                          " " + std::to_string(r.position) + "/" + std::to_string(r.page) + " " +
+                          std::to_string(r.depth));
+        });
+        return out;
+    };
+    const std::vector<std::string> siteA = {
+        "a.example Alpha j 2026-04-02 http://a.example/5 5/1 30",
+        "a.example Alpha k 2026-04-01 http://a.example/2 2/1 30",
+        "a.example Alpha k 2026-04-03 http://a.example/1 1/1 30",
+        "a.example Alpha k 2026-04-03 http://a.example/17 17/2 30",
+        "a.example Alpha k 2026-04-03  0/0 30",
+        "a.example Beta k 2026-04-01  0/0 30",
+    };
+    std::vector<std::string> all = siteA;
+    all.push_back("b.example Alpha k 2026-04-02 http://b.example/4 4/1 30");
+    EXPECT_EQ(rows(std::nullopt), all);
+    EXPECT_EQ(rows(std::string("a.example")), siteA);
+    EXPECT_TRUE(rows(std::string("c.example")).empty());
 }
