@@ -61,15 +61,31 @@ private:
     QProcess server_;
 };
 
-// The environment of the program started on the virtual display, with its own runtime folder
-// (the single-instance lock lives there).
-QProcessEnvironment DisplayEnvironment(const QString& display, const QTemporaryDir& runtime) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    return env;
-}
+// The program started on a virtual display of its own, with its own runtime folder (the
+// single-instance lock lives there) and any extra variables in its environment. The program is
+// killed, if still running, before the display ends.
+class TProgramOnDisplay {
+public:
+    explicit TProgramOnDisplay(const QString& program, const QProcessEnvironment& extra = {}) {
+        if (display_.Name().isEmpty())
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_.Name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        env.insert(extra);
+        process_.setProcessEnvironment(env);
+        process_.start(program);
+    }
+    // Empty when no Xvfb server could be started (and the program was not).
+    const QString& Display() const { return display_.Name(); }
+    QProcess& Process() { return process_; }
+
+private:
+    TVirtualDisplay display_;
+    QTemporaryDir runtime_;
+    QProcess process_;
+};
 
 // Runs xdotool on the display while the fake engine keeps being served; its output, trimmed.
 QString XDoTool(const QString& display, const QStringList& arguments) {
@@ -131,34 +147,31 @@ TEST(ProgramRun, AScanInTheRealWindowEndsWithItsRankingsInTheFileAfterClosing) {
     const QString program = QString::fromStdString(folder.Path("quorvia"));
     ASSERT_TRUE(QFile::copy(BuiltProgram("quorvia"), program));
 
-    TVirtualDisplay display;
-    ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb server could be started";
-    QTemporaryDir runtime;
-    QProcessEnvironment env = DisplayEnvironment(display.Name(), runtime);
-    QProcess quorvia;
-    quorvia.setProcessEnvironment(env);
-    quorvia.start(program);
+    TProgramOnDisplay run(program);
+    const QString& display = run.Display();
+    ASSERT_FALSE(display.isEmpty()) << "no Xvfb server could be started";
+    QProcess& quorvia = run.Process();
     ASSERT_TRUE(quorvia.waitForStarted());
 
     const QString window =
-        XDoTool(display.Name(), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                 QStringLiteral("Quorvia by Halvex")})
+        XDoTool(display, {QStringLiteral("search"), QStringLiteral("--sync"),
+                          QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          QStringLiteral("Quorvia by Halvex")})
             .section(QLatin1Char('\n'), 0, 0);
     ASSERT_FALSE(window.isEmpty());
     // The middle of "Check My Rankings": the input strip starts 83 pixels down, under the menu
     // bar and the banner strip, and the button sits at 580,47 in it, 153 x 35.
-    XDoTool(display.Name(),
+    XDoTool(display,
             {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("656"),
              QStringLiteral("147"), QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return server.RequestCount() == 1; }, 20000));
     EXPECT_EQ(server.Requests()[0].Target, "/search?q=red+shoes");
     // Let the walk record its find and the closing clip end, then leave by File, Exit.
     quorvia::testing::PumpUntil([] { return false; }, 2000);
-    XDoTool(display.Name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("alt+f")});
+    XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
     quorvia::testing::PumpUntil([] { return false; }, 300);
-    XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("x")});
+    XDoTool(display, {QStringLiteral("key"), QStringLiteral("x")});
     ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return quorvia.state() == QProcess::NotRunning; },
                                             20000));
     EXPECT_EQ(quorvia.exitCode(), 0);
@@ -247,30 +260,28 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
         << output.toStdString();
 
     // Started from there under an X server, as from the desktop's menu.
-    TVirtualDisplay display;
-    ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb server could be started";
     QTemporaryDir data;
-    QTemporaryDir runtime;
-    QProcessEnvironment env = DisplayEnvironment(display.Name(), runtime);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
-    QProcess quorvia;
-    quorvia.setProcessEnvironment(env);
-    quorvia.start(prefix.filePath(QStringLiteral("bin/quorvia")));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    TProgramOnDisplay run(prefix.filePath(QStringLiteral("bin/quorvia")), extra);
+    const QString& display = run.Display();
+    ASSERT_FALSE(display.isEmpty()) << "no Xvfb server could be started";
+    QProcess& quorvia = run.Process();
     ASSERT_TRUE(quorvia.waitForStarted());
     const QString userFolder = data.filePath(QStringLiteral("Quorvia"));
     ASSERT_TRUE(quorvia::testing::PumpUntil(
         [&] { return QFileInfo(userFolder + QStringLiteral("/Cache")).isDir(); }, 20000));
     const QString window =
-        XDoTool(display.Name(), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                 QStringLiteral("Quorvia by Halvex")})
+        XDoTool(display, {QStringLiteral("search"), QStringLiteral("--sync"),
+                          QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          QStringLiteral("Quorvia by Halvex")})
             .section(QLatin1Char('\n'), 0, 0);
     ASSERT_FALSE(window.isEmpty());
     // The shipped engines were read from share/quorvia: a first run that works.
-    XDoTool(display.Name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("alt+f")});
+    XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
     quorvia::testing::PumpUntil([] { return false; }, 300);
-    XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("x")});
+    XDoTool(display, {QStringLiteral("key"), QStringLiteral("x")});
     ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return quorvia.state() == QProcess::NotRunning; },
                                             20000));
     EXPECT_EQ(quorvia.exitCode(), 0);
@@ -289,13 +300,10 @@ TEST(ProgramRun, WindowTitlesAreTheirCaptionsAloneUnderTheWindowSystem) {
     const QString program = QString::fromStdString(folder.Path("quorvia"));
     ASSERT_TRUE(QFile::copy(BuiltProgram("quorvia"), program));
 
-    TVirtualDisplay display;
-    ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb server could be started";
-    QTemporaryDir runtime;
-    QProcessEnvironment env = DisplayEnvironment(display.Name(), runtime);
-    QProcess quorvia;
-    quorvia.setProcessEnvironment(env);
-    quorvia.start(program);
+    TProgramOnDisplay run(program);
+    const QString& display = run.Display();
+    ASSERT_FALSE(display.isEmpty()) << "no Xvfb server could be started";
+    QProcess& quorvia = run.Process();
     ASSERT_TRUE(quorvia.waitForStarted());
 
     // The names the window system holds, matched whole.
@@ -303,10 +311,9 @@ TEST(ProgramRun, WindowTitlesAreTheirCaptionsAloneUnderTheWindowSystem) {
         QString found;
         quorvia::testing::PumpUntil(
             [&] {
-                found = XDoTool(display.Name(),
-                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"),
-                                 QStringLiteral("^%1$").arg(QString::fromUtf8(title))})
+                found = XDoTool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--name"),
+                                          QStringLiteral("^%1$").arg(QString::fromUtf8(title))})
                             .section(QLatin1Char('\n'), 0, 0);
                 return !found.isEmpty();
             },
@@ -315,15 +322,15 @@ TEST(ProgramRun, WindowTitlesAreTheirCaptionsAloneUnderTheWindowSystem) {
     };
     const QString window = windowNamed("Quorvia by Halvex");
     ASSERT_FALSE(window.isEmpty());
-    XDoTool(display.Name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("alt+f")});
+    XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
     quorvia::testing::PumpUntil([] { return false; }, 300);
-    XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("t")}); // "Se&ttings..."
+    XDoTool(display, {QStringLiteral("key"), QStringLiteral("t")}); // "Se&ttings..."
     const QString settings = windowNamed("Settings");
     EXPECT_FALSE(settings.isEmpty()) << "no window titled exactly \"Settings\"";
     if (!settings.isEmpty())
-        XDoTool(display.Name(), {QStringLiteral("key"), QStringLiteral("--window"), settings,
-                                 QStringLiteral("Escape")});
+        XDoTool(display, {QStringLiteral("key"), QStringLiteral("--window"), settings,
+                          QStringLiteral("Escape")});
     quorvia.terminate();
     if (!quorvia.waitForFinished(10000))
         quorvia.kill();
