@@ -15,6 +15,7 @@
 
 #include "support/CoreApplication.h"
 #include "support/FakeEngine.h"
+#include "support/ScanSettingsScope.h"
 #include "support/TableFiles.h"
 
 #include <gtest/gtest.h>
@@ -101,17 +102,7 @@ std::vector<std::string> Links(int count, const std::map<int, std::string>& site
 class Scan : public ::testing::Test {
 protected:
     Scan() {
-        saved = ConnectionSettings;
-        ConnectionSettings = TConnectionSettings();
-        ConnectionSettings.timeout = 5;
         ConnectionSettings.ConnectType = 1;
-        savedPolicy = RequestPolicy;
-        RequestPolicy.PauseFrom = RequestPolicy.PauseTo = 0; // tests that pause say so
-        RequestPacer = TRequestPacer();
-        StopRequested = false;
-        WaitHandler = [](QObject*, bool& canAbort) { canAbort = StopRequested; };
-        SetCacheRoot(std::filesystem::path(folder.path().toStdString()) / "Cache");
-        CreateCacheFolder();
 
         TTables definitions;
         for (const char* name : {"Alpha", "Beta", "Gamma"})
@@ -123,13 +114,6 @@ protected:
         tables.WebSiteClientDataSet.Append();
         tables.WebSiteClientDataSet.FieldByName("SiteName").SetAsString("site.example");
         tables.WebSiteClientDataSet.Post();
-    }
-    ~Scan() override {
-        ConnectionSettings = saved;
-        RequestPolicy = savedPolicy;
-        WaitHandler = nullptr;
-        StopRequested = false;
-        SetCacheRoot({});
     }
 
     static std::string QueryPath(const std::string& engine) {
@@ -182,9 +166,8 @@ protected:
         book.FinishPairRecords(engine, keyword, TFoundLinks(), 10);
     }
 
-    TConnectionSettings saved;
-    TRequestPolicy savedPolicy;
     QTemporaryDir folder;
+    TScanSettingsScope settings{folder.path().toStdString()};
     TFakeEngine server;
     TTables tables;
     TFakeWindow window;

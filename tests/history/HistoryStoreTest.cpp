@@ -15,6 +15,7 @@
 #include "support/FakeEngine.h"
 #include "support/FileSizeLimit.h"
 #include "support/QuietScanWindow.h"
+#include "support/ScanSettingsScope.h"
 #include "support/TableFiles.h"
 
 #include <gtest/gtest.h>
@@ -54,26 +55,13 @@ std::string FileBytes(const std::string& path) {
 class History : public ::testing::Test {
 protected:
     History() {
-        saved = ConnectionSettings;
-        ConnectionSettings = TConnectionSettings();
-        ConnectionSettings.timeout = 5;
         ConnectionSettings.RetryConnect = 0;
-        StopRequested = false;
-        WaitHandler = [](QObject*, bool& canAbort) { canAbort = StopRequested; };
-        SetCacheRoot(std::filesystem::path(Folder()) / "Cache");
-        CreateCacheFolder();
         AppendEngine(tables.SE_ClientDataSet, "Alpha", server.Origin(), "/s");
         tables.WebSiteClientDataSet.Append();
         tables.WebSiteClientDataSet.FieldByName("SiteName").SetAsString("site.example");
         tables.WebSiteClientDataSet.Post();
     }
-    ~History() override {
-        ConnectionSettings = saved;
-        WaitHandler = nullptr;
-        StopRequested = false;
-        SetCacheRoot({});
-        Clock::SetTodayForTesting(std::nullopt);
-    }
+    ~History() override { Clock::SetTodayForTesting(std::nullopt); }
 
     std::string Folder() const { return folder.path().toStdString(); }
     std::string HistoryPath() const { return Folder() + "/" + kHistoryFileName; }
@@ -96,8 +84,8 @@ protected:
     }
     std::size_t RankingRecords() { return tables.SECacheClientDataSet.RecordCount(); }
 
-    TConnectionSettings saved;
     QTemporaryDir folder;
+    TScanSettingsScope settings{Folder()};
     TFakeEngine server;
     TTables tables;
     TQuietScanWindow window;
