@@ -26,29 +26,37 @@ QString BuiltProgram(const char* file) {
     return QString::fromUtf8(QUORVIA_TEST_PROGRAM_DIR) + QLatin1Char('/') + QLatin1String(file);
 }
 
-// An Xvfb server on the first free display number, ended with the test.
+// Runs xdotool on the display while the fake engine keeps being served; its output, trimmed.
+QString XDoTool(const QString& display, const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    quorvia::testing::PumpUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// An Xvfb server of the test's own, ended with the test. The server picks a free display number
+// itself and writes it once it takes connections, so tests running side by side never share one.
 class TVirtualDisplay {
 public:
     TVirtualDisplay() {
-        for (int number = 90; number < 190; ++number) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            name_ = QStringLiteral(":%1").arg(number);
-            server_.start(QStringLiteral("Xvfb"),
-                          {name_, QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            // A server that lost the race for this number ends at once; another's socket
-            // must not pass for ours.
-            if (server_.waitForStarted() &&
-                quorvia::testing::PumpUntil([&] { return QFileInfo::exists(socket); }, 10000) &&
-                !server_.waitForFinished(200))
-                return;
-            server_.kill();
-            server_.waitForFinished();
-        }
-        name_.clear();
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted())
+            return;
+        QByteArray number;
+        quorvia::testing::PumpUntil(
+            [&] {
+                number += server_.readAllStandardOutput();
+                return number.contains('\n') || server_.state() == QProcess::NotRunning;
+            },
+            30000);
+        if (number.contains('\n'))
+            name_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     }
     ~TVirtualDisplay() {
         server_.terminate();
@@ -81,22 +89,45 @@ public:
     const QString& Display() const { return display_.Name(); }
     QProcess& Process() { return process_; }
 
+    // The id of the visible window titled exactly so, or empty when none showed within a minute
+    // (a loaded machine may take many seconds to start the program) or the program ended.
+    QString WaitForWindow(const QString& title) {
+        QString found;
+        quorvia::testing::PumpUntil(
+            [&] {
+                found = XDoTool(display_.Name(),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
+                            .section(QLatin1Char('\n'), 0, 0);
+                return !found.isEmpty() || process_.state() == QProcess::NotRunning;
+            },
+            60000);
+        return found;
+    }
+
+    // What a failed wait needs to be understood: the program's state and what it wrote, and the
+    // names of the windows on the display.
+    std::string Diagnosis() {
+        QString text = QStringLiteral("program %1")
+                           .arg(process_.state() == QProcess::NotRunning
+                                    ? QStringLiteral("ended with %1").arg(process_.exitCode())
+                                    : QStringLiteral("running"));
+        text += QStringLiteral("; its errors: ") +
+                QString::fromUtf8(process_.readAllStandardError()).trimmed();
+        const QString ids =
+            XDoTool(display_.Name(),
+                    {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("")});
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            text += QStringLiteral("; window %1 \"%2\"")
+                        .arg(id, XDoTool(display_.Name(), {QStringLiteral("getwindowname"), id}));
+        return text.toStdString();
+    }
+
 private:
     TVirtualDisplay display_;
     QTemporaryDir runtime_;
     QProcess process_;
 };
-
-// Runs xdotool on the display while the fake engine keeps being served; its output, trimmed.
-QString XDoTool(const QString& display, const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    quorvia::testing::PumpUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
 
 } // namespace
 
@@ -153,12 +184,8 @@ TEST(ProgramRun, AScanInTheRealWindowEndsWithItsRankingsInTheFileAfterClosing) {
     QProcess& quorvia = run.Process();
     ASSERT_TRUE(quorvia.waitForStarted());
 
-    const QString window =
-        XDoTool(display, {QStringLiteral("search"), QStringLiteral("--sync"),
-                          QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                          QStringLiteral("Quorvia by Halvex")})
-            .section(QLatin1Char('\n'), 0, 0);
-    ASSERT_FALSE(window.isEmpty());
+    const QString window = run.WaitForWindow(QStringLiteral("Quorvia by Halvex"));
+    ASSERT_FALSE(window.isEmpty()) << run.Diagnosis();
     // The middle of "Check My Rankings": the input strip starts 83 pixels down, under the menu
     // bar and the banner strip, and the button sits at 580,47 in it, 153 x 35.
     XDoTool(display,
@@ -271,12 +298,8 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
     const QString userFolder = data.filePath(QStringLiteral("Quorvia"));
     ASSERT_TRUE(quorvia::testing::PumpUntil(
         [&] { return QFileInfo(userFolder + QStringLiteral("/Cache")).isDir(); }, 20000));
-    const QString window =
-        XDoTool(display, {QStringLiteral("search"), QStringLiteral("--sync"),
-                          QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                          QStringLiteral("Quorvia by Halvex")})
-            .section(QLatin1Char('\n'), 0, 0);
-    ASSERT_FALSE(window.isEmpty());
+    const QString window = run.WaitForWindow(QStringLiteral("Quorvia by Halvex"));
+    ASSERT_FALSE(window.isEmpty()) << run.Diagnosis();
     // The shipped engines were read from share/quorvia: a first run that works.
     XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
@@ -307,27 +330,15 @@ TEST(ProgramRun, WindowTitlesAreTheirCaptionsAloneUnderTheWindowSystem) {
     ASSERT_TRUE(quorvia.waitForStarted());
 
     // The names the window system holds, matched whole.
-    auto windowNamed = [&](const char* title) {
-        QString found;
-        quorvia::testing::PumpUntil(
-            [&] {
-                found = XDoTool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                          QStringLiteral("--name"),
-                                          QStringLiteral("^%1$").arg(QString::fromUtf8(title))})
-                            .section(QLatin1Char('\n'), 0, 0);
-                return !found.isEmpty();
-            },
-            10000);
-        return found;
-    };
-    const QString window = windowNamed("Quorvia by Halvex");
-    ASSERT_FALSE(window.isEmpty());
+    const QString window = run.WaitForWindow(QStringLiteral("Quorvia by Halvex"));
+    ASSERT_FALSE(window.isEmpty()) << run.Diagnosis();
     XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
     quorvia::testing::PumpUntil([] { return false; }, 300);
     XDoTool(display, {QStringLiteral("key"), QStringLiteral("t")}); // "Se&ttings..."
-    const QString settings = windowNamed("Settings");
-    EXPECT_FALSE(settings.isEmpty()) << "no window titled exactly \"Settings\"";
+    const QString settings = run.WaitForWindow(QStringLiteral("Settings"));
+    EXPECT_FALSE(settings.isEmpty())
+        << "no window titled exactly \"Settings\": " << run.Diagnosis();
     if (!settings.isEmpty())
         XDoTool(display, {QStringLiteral("key"), QStringLiteral("--window"), settings,
                           QStringLiteral("Escape")});
