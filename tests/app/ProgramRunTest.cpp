@@ -26,6 +26,16 @@ QString BuiltProgram(const char* file) {
     return QString::fromUtf8(QUORVIA_TEST_PROGRAM_DIR) + QLatin1Char('/') + QLatin1String(file);
 }
 
+// The files in the folder and below it, by their paths relative to it, sorted.
+QStringList FilesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
 // Runs xdotool on the display while the fake engine keeps being served; its output, trimmed.
 QString XDoTool(const QString& display, const QStringList& arguments) {
     QProcess tool;
@@ -149,14 +159,14 @@ TEST(ProgramRun, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
     // The lock is taken before the window exists; the window creates "Cache".
     QElapsedTimer clock;
     clock.start();
-    while (!QDir(folder.filePath(QStringLiteral("Cache"))).exists() && clock.elapsed() < 20000)
+    while (!QDir(folder.filePath(QStringLiteral("Cache"))).exists() && clock.elapsed() < 60000)
         QThread::msleep(10);
     ASSERT_TRUE(QDir(folder.filePath(QStringLiteral("Cache"))).exists());
 
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(program);
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(60000)); // a start that went on would never end
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
@@ -191,16 +201,21 @@ TEST(ProgramRun, AScanInTheRealWindowEndsWithItsRankingsInTheFileAfterClosing) {
     XDoTool(display,
             {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("656"),
              QStringLiteral("147"), QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return server.RequestCount() == 1; }, 20000));
+    ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return server.RequestCount() == 1; }, 60000));
     EXPECT_EQ(server.Requests()[0].Target, "/search?q=red+shoes");
-    // Let the walk record its find and the closing clip end, then leave by File, Exit.
+    // The walk keeps the page it was answered in the cache and records its find right after;
+    // a stop before that would leave nothing to record. Once the page is there, let the closing
+    // clip end, then leave by File, Exit (while the clip still plays, the exit waits for it).
+    const QString cache = QString::fromStdString(folder.Path("Cache"));
+    ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return !FilesUnder(cache).isEmpty(); }, 60000))
+        << run.Diagnosis();
     quorvia::testing::PumpUntil([] { return false; }, 2000);
     XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
     quorvia::testing::PumpUntil([] { return false; }, 300);
     XDoTool(display, {QStringLiteral("key"), QStringLiteral("x")});
     ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return quorvia.state() == QProcess::NotRunning; },
-                                            20000));
+                                            60000));
     EXPECT_EQ(quorvia.exitCode(), 0);
     EXPECT_EQ(server.RequestCount(), 1u);
 
@@ -229,15 +244,6 @@ int RunToEnd(const QString& program, const QStringList& arguments, QString* outp
     if (output)
         *output = QString::fromUtf8(process.readAll());
     return process.exitCode();
-}
-
-QStringList FilesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 } // namespace
@@ -297,7 +303,7 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
     ASSERT_TRUE(quorvia.waitForStarted());
     const QString userFolder = data.filePath(QStringLiteral("Quorvia"));
     ASSERT_TRUE(quorvia::testing::PumpUntil(
-        [&] { return QFileInfo(userFolder + QStringLiteral("/Cache")).isDir(); }, 20000));
+        [&] { return QFileInfo(userFolder + QStringLiteral("/Cache")).isDir(); }, 60000));
     const QString window = run.WaitForWindow(QStringLiteral("Quorvia by Halvex"));
     ASSERT_FALSE(window.isEmpty()) << run.Diagnosis();
     // The shipped engines were read from share/quorvia: a first run that works.
@@ -306,7 +312,7 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
     quorvia::testing::PumpUntil([] { return false; }, 300);
     XDoTool(display, {QStringLiteral("key"), QStringLiteral("x")});
     ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return quorvia.state() == QProcess::NotRunning; },
-                                            20000));
+                                            60000));
     EXPECT_EQ(quorvia.exitCode(), 0);
     EXPECT_EQ(quorvia.readAllStandardError().trimmed(), QByteArray());
 

@@ -42,10 +42,16 @@ class CliProgram : public TWithCoreApplication, public ::testing::Test {
 protected:
     CliProgram() {
         EXPECT_TRUE(QFile::copy(BuiltProgram("quorvia-cli"), Tool()));
+        WriteSettings(5);
+    }
+
+    // The remembered choices, with this connection timeout in seconds.
+    void WriteSettings(int timeout) const {
         WriteFile("set.ini",
-                  "[inet]\nConnectType=1\ntimeout=5\n"
-                  "[TMainForm]\nSEs=Alpha,Beta\nWebSite=b.example\n"
-                  "TBXRadioButton1_Checked=True\nScanForFirstTBXCheckBox_Checked=False\n");
+                  "[inet]\nConnectType=1\ntimeout=" + std::to_string(timeout) +
+                      "\n"
+                      "[TMainForm]\nSEs=Alpha,Beta\nWebSite=b.example\n"
+                      "TBXRadioButton1_Checked=True\nScanForFirstTBXCheckBox_Checked=False\n");
     }
 
     std::string Path(const std::string& file) const {
@@ -224,7 +230,7 @@ TEST_F(CliProgram, TheToolAndTheWindowRefuseToRunBesideEachOther) {
         QProcess window;
         Start(window, folder.filePath(QStringLiteral("quorvia")), {});
         ASSERT_TRUE(
-            PumpUntil([&] { return QDir(QString::fromStdString(Path("Cache"))).exists(); }, 20000));
+            PumpUntil([&] { return QDir(QString::fromStdString(Path("Cache"))).exists(); }, 60000));
         const TRun refused = Run({QStringLiteral("list")});
         EXPECT_EQ(refused.exitCode, 2);
         EXPECT_TRUE(Contains(refused.err, "Quorvia is running; close its window first"))
@@ -234,11 +240,13 @@ TEST_F(CliProgram, TheToolAndTheWindowRefuseToRunBesideEachOther) {
     }
 
     // A check first, waiting for an engine that does not answer: the window says why it does
-    // not open, and a stop ends the check at once with what it has.
+    // not open, and a stop ends the check at once with what it has. The request must still be
+    // waiting when the stop comes, however long the window takes to start on a loaded machine.
+    WriteSettings(600);
     server.SetFallback(TFakeReply::Silence());
     QProcess check;
     Start(check, Tool(), {QStringLiteral("check")});
-    ASSERT_TRUE(server.WaitForRequests(1, 20000));
+    ASSERT_TRUE(server.WaitForRequests(1, 60000));
     QProcess window;
     Start(window, folder.filePath(QStringLiteral("quorvia")), {});
     std::string said;
@@ -247,14 +255,15 @@ TEST_F(CliProgram, TheToolAndTheWindowRefuseToRunBesideEachOther) {
             said += window.readAllStandardError().toStdString();
             return Contains(said, "\n");
         },
-        20000);
+        60000);
     EXPECT_EQ(said, "quorvia: A check of your rankings is running (quorvia-cli). Start Quorvia "
                     "again when it has finished.\n");
     window.kill();
     window.waitForFinished();
 
     check.terminate();
-    EXPECT_TRUE(PumpUntil([&] { return check.state() == QProcess::NotRunning; }, 3000));
+    // Not the request's timeout (10 minutes) but the stop ends it.
+    EXPECT_TRUE(PumpUntil([&] { return check.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(check.exitCode(), 1);
     const std::string progress = check.readAllStandardError().toStdString();

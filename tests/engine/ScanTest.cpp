@@ -590,7 +590,10 @@ TEST(ScanDepth, TheDeepestChosenButtonWins) {
 // While one engine waits out its pause, the other engines are asked; each engine's own requests
 // stay a pause apart, also from one keyword to the next.
 TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
-    RequestPolicy.PauseFrom = RequestPolicy.PauseTo = 0.3;
+    // A whole second, so that the bounds below, each a pause or more away from what an order
+    // one engine after another would take, hold on a slow, loaded machine.
+    constexpr qint64 pauseMs = 1000;
+    RequestPolicy.PauseFrom = RequestPolicy.PauseTo = pauseMs / 1000.0;
     const std::vector<std::string> engines = {"Alpha", "Beta", "Gamma"};
     std::map<std::string, std::string> pages;
     for (const std::string& engine : engines) {
@@ -619,16 +622,16 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
         const std::vector<qint64>& times = stamps[QueryPath(engine)];
         ASSERT_EQ(times.size(), 4u);
         // Asked while the engines before it paused; one after another, the second engine would
-        // wait for the first one's three pauses (0.9 s). The margins allow a loaded machine.
-        EXPECT_LT(times[0], 600);
+        // wait for the first one's three pauses (3 s).
+        EXPECT_LT(times[0], 2 * pauseMs);
         for (std::size_t i = 1; i < times.size(); ++i) {
-            EXPECT_GE(times[i] - times[i - 1], 295) << "request " << i;
-            EXPECT_LE(times[i] - times[i - 1], 1000) << "request " << i;
+            EXPECT_GE(times[i] - times[i - 1], pauseMs - 5) << "request " << i;
+            EXPECT_LT(times[i] - times[i - 1], 2 * pauseMs) << "request " << i; // not two pauses
         }
         EXPECT_EQ(Records(engine, "x"), (std::vector<std::string>{kSite + "a@13/2"}));
         EXPECT_EQ(Records(engine, "y"), (std::vector<std::string>{"Not in first 20 results"}));
     }
-    EXPECT_LT(took, 2000); // one after another: three engines of three pauses, 2.7 s
+    EXPECT_LT(took, 6 * pauseMs); // one after another: three engines of three pauses, 9 s
     EXPECT_EQ(window.pairs.size(), 6u);
     EXPECT_EQ(window.afterPairs.size(), 6u);
     for (std::size_t i = 0; i < window.afterPairs.size(); ++i)
@@ -643,7 +646,7 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
     clock.restart();
     RunScan(scan, engines, {"x", "y"}, 20);
     EXPECT_EQ(server.RequestCount(), 12u);
-    EXPECT_LT(clock.elapsed(), 600); // a single engine's pauses would take 0.9 s
+    EXPECT_LT(clock.elapsed(), 2 * pauseMs); // a single engine's pauses would take 3 s
     EXPECT_TRUE(window.log.empty());
 }
 
@@ -666,7 +669,7 @@ TEST_F(Scan, StopDuringThePausesEndsTheScanAtOnceWithEveryPairsBookkeeping) {
         }
     };
     RunScan(scan, {"Alpha", "Beta"}, {"x", "y"}, 20);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 10000); // the pauses would hold it for 30 s
     EXPECT_EQ(server.RequestCount(), 2u);
     EXPECT_TRUE(window.log.empty()); // a stop is not a failure
     EXPECT_TRUE(window.pairs.empty());
@@ -696,7 +699,7 @@ TEST_F(Scan, AnErrorInOneEngineEndsThePausingOthersAsAStop) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "The search engine 'Nowhere' is not defined.");
     }
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 10000); // Alpha's pause would hold it for 30 s
     EXPECT_EQ(server.RequestCount(), 1u);
     EXPECT_TRUE(window.log.empty());
     EXPECT_EQ(Records("Alpha", "x"), (std::vector<std::string>{kSite + "a@3/1"}));

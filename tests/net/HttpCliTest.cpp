@@ -311,7 +311,7 @@ TEST_F(HttpCliTest, RunsItsHooksInOrder) {
         done = kind == THttpRequest::Get && error == 0;
     };
     ASSERT_EQ(Get(engine.Url("/start")), WaitDone);
-    ASSERT_TRUE(PumpUntil([&] { return done; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return done; }, 20000));
     const std::vector<std::string> hop = {"connected",    "request begin", "request end",
                                           "header begin", "header data",   "header end"};
     std::vector<std::string> expected = hop;

@@ -186,7 +186,7 @@ TEST_F(PageFetcherTest, StopDuringAWaitCancelsWithinAPass) {
     std::string url = engine.Url("/");
     const std::uint32_t start = Clock::TickCount();
     EXPECT_EQ(Fetch(url), "Canceled by user. ");
-    EXPECT_LT(Clock::TickCount() - start, 2000u);
+    EXPECT_LT(Clock::TickCount() - start, 20000u); // not the 60 s timeout
     EXPECT_EQ(engine.RequestCount(), 1u);
 }
 

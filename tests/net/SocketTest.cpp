@@ -40,9 +40,9 @@ TEST_F(SocketTest, DeliversEveryPendingByteBeforeTheClosedNotification) {
     engine.SetFallback(TFakeReply::Raw("0123456789abcdefghij"));
     Record();
     socket.Connect("127.0.0.1", std::to_string(engine.Port()));
-    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }, 20000));
     socket.Send("GET / HTTP/1.0\r\n\r\n");
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }, 20000));
     // Four bytes per Receive: the layer kept calling while bytes remained.
     EXPECT_EQ(received, "0123456789abcdefghij");
     EXPECT_EQ(events, (std::vector<std::string>{"connected 0", "data", "closed 0"}));
@@ -56,7 +56,7 @@ TEST_F(SocketTest, CloseDeliversTheClosedNotificationInsideTheCall) {
     engine.SetFallback(TFakeReply::Silence());
     Record();
     socket.Connect("127.0.0.1", std::to_string(engine.Port()));
-    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }, 20000));
     socket.Close();
     EXPECT_EQ(events, (std::vector<std::string>{"connected 0", "closed 0"}));
     socket.Close();
@@ -75,7 +75,7 @@ TEST_F(SocketTest, AHandlerErrorEndsTheNotificationAndIsDiscarded) {
     };
     socket.OnSessionClosed = [&](int) { closed = true; };
     socket.Connect("127.0.0.1", std::to_string(engine.Port()));
-    ASSERT_TRUE(PumpUntil([&] { return closed; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return closed; }, 20000));
     EXPECT_GE(calls, 1);
     EXPECT_LE(calls, 2); // once per notification (data, then the drain before closing)
 }
@@ -87,7 +87,7 @@ TEST_F(SocketTest, ARefusedConnectReportsWinSockCode10061) {
         FAIL() << "no closed notification after a failed connect";
     };
     socket.Connect("127.0.0.1", std::to_string(UnusedLoopbackPort()));
-    ASSERT_TRUE(PumpUntil([&] { return outcome != -1; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return outcome != -1; }, 20000));
     EXPECT_EQ(outcome, 10061);
     EXPECT_EQ(socket.LastError(), 10061);
 }

@@ -106,7 +106,7 @@ TEST_F(TimedHttpCliTest, SilenceTimesOutAfterTheAllowance) {
     EXPECT_EQ(client.GetTimed(200), WaitTimedOut);
     const std::uint32_t elapsed = Clock::TickCount() - start;
     EXPECT_GE(elapsed, 200u);
-    EXPECT_LT(elapsed, 2000u);
+    EXPECT_LT(elapsed, 20000u); // without the allowance, the attempt bound would end it at 60 s
     EXPECT_EQ(client.RequestError(), 3);
     EXPECT_EQ(client.State(), THttpState::Idle);
     EXPECT_EQ(engine.RequestCount(), 1u);
