@@ -336,7 +336,7 @@ TEST_F(HttpCliTest, ASecondStartWhileRunningIsRefused) {
             EXPECT_EQ(e.ErrorCode(), 1);
         }
     };
-    EXPECT_EQ(client.GetTimed(300), WaitTimedOut);
+    EXPECT_EQ(client.GetTimed(1000), WaitTimedOut); // time enough for the server to read it
     EXPECT_EQ(engine.RequestCount(), 1u);
 }
 

@@ -212,11 +212,13 @@ TEST_F(HttpsTest, TheDeadlineAndTheStopEndAHandshakeThatHangs) {
         http.DomainsIPList = &names;
         bool stopPressed = false;
         THttpState stateAtStop = THttpState::Idle;
+        const std::size_t connects = proxy.RequestCount() + (c.throughProxy ? 1 : 0);
         if (c.stop) {
-            // "Stop scanning" pressed while the handshake hangs: an event like any input.
+            // "Stop scanning" pressed while the handshake hangs: an event like any input. Through
+            // the proxy it counts once the proxy has the CONNECT, however slow the machine.
             QTimer::singleShot(100, &http, [&] { stopPressed = true; });
             http.OnWait = [&](QObject*, bool& canAbort) {
-                canAbort = stopPressed;
+                canAbort = stopPressed && proxy.RequestCount() == connects;
                 stateAtStop = http.State();
             };
         }
@@ -226,7 +228,8 @@ TEST_F(HttpsTest, TheDeadlineAndTheStopEndAHandshakeThatHangs) {
         } else {
             http.URL = SecureUrl(silent, "/");
         }
-        const auto outcome = http.GetTimed(c.stop ? 60000 : 300);
+        // A deadline long enough that the proxy always reads the CONNECT before it.
+        const auto outcome = http.GetTimed(c.stop ? 60000 : 1000);
         EXPECT_EQ(outcome, c.outcome) << c.name;
         EXPECT_EQ(http.State(), THttpState::Idle) << c.name;
         EXPECT_EQ(http.RequestError(), 3) << c.name;

@@ -102,10 +102,12 @@ TEST_F(TimedHttpCliTest, LookupFailuresFinishTheRequestWithTheirReasons) {
 TEST_F(TimedHttpCliTest, SilenceTimesOutAfterTheAllowance) {
     engine.SetFallback(TFakeReply::Silence());
     client.URL = engine.Url("/");
+    // An allowance long enough that a loaded machine always lets the server read the request
+    // within it: the server is served by the same waits.
     const std::uint32_t start = Clock::TickCount();
-    EXPECT_EQ(client.GetTimed(200), WaitTimedOut);
+    EXPECT_EQ(client.GetTimed(1000), WaitTimedOut);
     const std::uint32_t elapsed = Clock::TickCount() - start;
-    EXPECT_GE(elapsed, 200u);
+    EXPECT_GE(elapsed, 1000u);
     EXPECT_LT(elapsed, 20000u); // without the allowance, the attempt bound would end it at 60 s
     EXPECT_EQ(client.RequestError(), 3);
     EXPECT_EQ(client.State(), THttpState::Idle);
