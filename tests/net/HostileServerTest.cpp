@@ -62,7 +62,7 @@ private:
 // What the child is asked to do.
 struct TFetch {
     std::string url;
-    int timeout = 5;
+    int timeout = 30; // far beyond what any case takes unless it waits for the timeout
     int retries = 2;
     std::string proxy{};
     int port = 0;
@@ -114,7 +114,10 @@ TFakeReply RefuseCredentials(const TFakeRequest& request) {
 std::vector<TCase> Cases() {
     const std::string big(1 << 20, 'a');
     const std::string chunk(64 * 1024, 'x');
-    const int quick = 2500; // an answer that can never become HTTP ends well before the timeout
+    // An answer that can never become HTTP ends well before the 30 s timeout; so do 21
+    // redirects, even while the same parent pumps 64 MB bodies to other children on a loaded
+    // machine (4.3 s seen under ASan).
+    const int quick = 15000;
     std::vector<TCase> cases = {
         // Header lines: too long, too many, too large, bad status lines, zero bytes.
         {"1 MB header line",
@@ -268,21 +271,21 @@ std::vector<TCase> Cases() {
              engine.SetHandler(Chain(20));
              return TFetch{engine.Url("/hop0")};
          },
-         "", 0, 5000, 21},
+         "", 0, quick, 21},
         {"redirect chain of 21",
          [](TServers& s) {
              TFakeEngine& engine = s.Plain();
              engine.SetHandler(Chain(21));
              return TFetch{engine.Url("/hop0")};
          },
-         "Connection error: 302 Found", 0, 5000, 21},
+         "Connection error: 302 Found", 0, quick, 21},
         {"21st redirect cut by a close",
          [](TServers& s) {
              TFakeEngine& engine = s.Plain();
              engine.SetHandler(Chain(30, 20));
              return TFetch{engine.Url("/hop0")};
          },
-         "Connection error: 302 Found", 0, 5000, 21},
+         "Connection error: 302 Found", 0, quick, 21},
         {"redirect loop",
          [](TServers& s) {
              TFakeEngine& engine = s.Plain();
@@ -291,7 +294,7 @@ std::vector<TCase> Cases() {
              engine.Route("/b", TFakeReply::Redirect("/a"));
              return TFetch{engine.Url("/start")};
          },
-         "Connection error: 302 Found", 0, 5000, 21},
+         "Connection error: 302 Found", 0, quick, 21},
         {"redirect back to the address asked for",
          [](TServers& s) {
              TFakeEngine& engine = s.Plain();
