@@ -602,10 +602,8 @@ void TMainForm::FillEngineList() {
     for (int row = 0; nameField >= 0 && row < engines.RecordCount(); ++row) {
         const std::string name = engines.TextAt(row, nameField);
         if (internationalOnly &&
-            std::none_of(IntSeList.begin(), IntSeList.end(), [&](const std::string& line) {
-                return QString::fromStdString(line).compare(QString::fromStdString(name),
-                                                            Qt::CaseInsensitive) == 0;
-            }))
+            std::none_of(IntSeList.begin(), IntSeList.end(),
+                         [&](const std::string& line) { return EqualsIgnoreCase(line, name); }))
             continue;
         auto* item = new QListWidgetItem(QString::fromStdString(name), SECheckListBox);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -615,10 +613,9 @@ void TMainForm::FillEngineList() {
 }
 
 void TMainForm::TickEngine(const std::string& name) {
-    const QString wanted = QString::fromStdString(name);
     for (int i = 0; i < SECheckListBox->count(); ++i) {
         QListWidgetItem* item = SECheckListBox->item(i);
-        if (item->text().compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (EqualsIgnoreCase(item->text().toStdString(), name)) {
             const QSignalBlocker quiet(SECheckListBox);
             item->setCheckState(Qt::Checked);
             return;

@@ -2,8 +2,6 @@
 
 #include "platform/Text.h"
 
-#include <QString>
-
 #include <utility>
 
 namespace quorvia {
@@ -44,11 +42,9 @@ std::string DeleteSiteQuestion(std::string_view siteName) {
 bool SelectSite(TClientDataSet& sites, std::string_view value) {
     if (sites.Locate(SiteNameField, {std::string(value)}))
         return true;
-    const QString wanted = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
     const int field = sites.FindFieldIndex(SiteNameField);
     for (int row = 0; row < sites.RecordCount(); ++row) {
-        if (QString::fromStdString(sites.TextAt(row, field)).compare(wanted, Qt::CaseInsensitive) ==
-            0) {
+        if (EqualsIgnoreCase(sites.TextAt(row, field), value)) {
             sites.MoveTo(row);
             return true;
         }

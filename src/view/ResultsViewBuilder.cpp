@@ -8,7 +8,6 @@
 #include "store/Sites.h"
 #include "view/GridColumns.h"
 
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -34,9 +33,8 @@ std::string_view TextOf(const Value& value) {
 } // namespace
 
 bool IsEngineChecked(const std::vector<TEngineListItem>& engines, std::string_view name) {
-    const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
     for (const TEngineListItem& item : engines)
-        if (QString::fromStdString(item.text).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (EqualsIgnoreCase(item.text, name))
             return item.ticked;
     return false;
 }

@@ -119,6 +119,13 @@ TEST_F(SitesTest, SelectorChoosesTheExactNameElseTheFirstIgnoringCase) {
     EXPECT_EQ(sites.RecNo(), 2);
 }
 
+TEST_F(SitesTest, SelectorMatchesAByteThatIsNotUtf8OnlyWithItself) {
+    Add({"caf\xE9.com", "other.org"});
+    EXPECT_FALSE(SelectSite(sites, "caf\xE8.com"));
+    EXPECT_TRUE(SelectSite(sites, "CAF\xE9.COM"));
+    EXPECT_EQ(sites.RecNo(), 0);
+}
+
 TEST_F(SitesTest, SelectorValueChanges) {
     struct Case {
         const char* what;

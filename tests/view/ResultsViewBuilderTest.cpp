@@ -337,12 +337,15 @@ TEST_F(ResultsViewBuilderTest, CurrentEngineFollowsTheCurrentRow) {
 
 TEST(IsEngineChecked, FirstItemOfTheNameLetterCaseIgnored) {
     const std::vector<TEngineListItem> engines{
-        {"Alpha", true}, {"beta", false}, {"BETA", true}, {"Éclair", true}};
+        {"Alpha", true}, {"beta", false}, {"BETA", true}, {"Éclair", true}, {"Caf\xE9", true}};
     EXPECT_TRUE(IsEngineChecked(engines, "ALPHA"));
     EXPECT_FALSE(IsEngineChecked(engines, "Beta"));  // the first "beta" is unticked
     EXPECT_TRUE(IsEngineChecked(engines, "éCLAIR")); // beyond A-Z too
     EXPECT_FALSE(IsEngineChecked(engines, "Gamma"));
     EXPECT_FALSE(IsEngineChecked({}, "Alpha"));
+    // A byte that is not UTF-8 matches only itself, not any other such byte.
+    EXPECT_TRUE(IsEngineChecked(engines, "CAF\xE9"));
+    EXPECT_FALSE(IsEngineChecked(engines, "Caf\xE8"));
 }
 
 TEST(DisplayAddress, PartAfterTheSitesHost) {
