@@ -6,8 +6,9 @@
 #include "app/MainForm.h"
 #include "history/ExportCommand.h"
 #include "history/HistoryWindow.h"
-#include "store/Tables.h"
 #include "view/ResultsGrid.h"
+
+#include "support/RankingRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,13 @@ protected:
         WriteEngines({"Alpha"});
         WriteSite("www.shop.example", {"shoes"});
         WriteFile("set.ini", "[TMainForm]\nWebSite=www.shop.example\nSEs=Alpha\n");
-        TTables tables;
-        TClientDataSet& records = tables.SECacheClientDataSet;
-        records.Append();
-        records.FieldByName("SiteName").SetAsString("www.shop.example");
-        records.FieldByName("SENAME").SetAsString("Alpha");
-        records.FieldByName("Keyword").SetAsString("shoes");
-        records.FieldByName("url").SetAsString("http://shop.example/red.html");
-        records.FieldByName("Position").SetAsInteger(4);
-        records.FieldByName("Page").SetAsInteger(1);
-        records.FieldByName("DT").SetAsDate(Date(2026, 2, 3));
-        records.Post();
-        SaveDataSet(records, Path("SECache.cds"));
+        WriteRankingFile(Path("SECache.cds"), {{.site = "www.shop.example",
+                                                .engine = "Alpha",
+                                                .keyword = "shoes",
+                                                .url = "http://shop.example/red.html",
+                                                .position = 4,
+                                                .page = 1,
+                                                .dt = Date(2026, 2, 3)}});
     }
     ~HistoryCommands() override { SetExportAsker({}); }
 

@@ -11,6 +11,8 @@
 #include "view/GridColumns.h"
 #include "view/ResultsGrid.h"
 
+#include "support/RankingRecords.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QListWidget>
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -50,29 +53,25 @@ int main(int argc, char** argv) {
         words.FieldByName("Word2").SetAsString("running shoes");
         words.Post();
         // The first engine's pairs are done: their rows show above the failed one.
-        quorvia::TClientDataSet& rankings = tables.SECacheClientDataSet;
         const struct {
             const char* keyword;
             const char* url;
             int position, page, change;
         } found[] = {{"red shoes", "http://www.shoes.example/red.html", 4, 1, 3},
                      {"running shoes", "http://www.shoes.example/", 12, 2, -2}};
-        for (const auto& f : found) {
-            rankings.Append();
-            rankings.FieldByName("SiteName").SetAsString("www.shoes.example");
-            rankings.FieldByName("SENAME").SetAsString("Bing");
-            rankings.FieldByName("Keyword").SetAsString(f.keyword);
-            rankings.FieldByName("url").SetAsString(f.url);
-            rankings.FieldByName("Position").SetAsInteger(f.position);
-            rankings.FieldByName("LastPosition").SetAsInteger(f.position + f.change);
-            rankings.FieldByName("ChangePosition").SetAsInteger(f.change);
-            rankings.FieldByName("BestPosition")
-                .SetAsInteger(std::min(f.position, f.position + f.change));
-            rankings.FieldByName("Page").SetAsInteger(f.page);
-            rankings.FieldByName("DT").SetAsDate(quorvia::Clock::Today());
-            rankings.Post();
-        }
-        quorvia::SaveDataSet(rankings, std::string(argv[1]) + "/SECache.cds");
+        std::vector<quorvia::testing::TRankingRecord> rankings;
+        for (const auto& f : found)
+            rankings.push_back({.site = "www.shoes.example",
+                                .engine = "Bing",
+                                .keyword = f.keyword,
+                                .url = f.url,
+                                .position = f.position,
+                                .lastPosition = f.position + f.change,
+                                .bestPosition = std::min(f.position, f.position + f.change),
+                                .changePosition = f.change,
+                                .page = f.page,
+                                .dt = quorvia::Clock::Today()});
+        quorvia::testing::WriteRankingFile(std::string(argv[1]) + "/SECache.cds", rankings);
         quorvia::SaveDataSet(sites, std::string(argv[1]) + "/WebSite.cds");
         quorvia::SaveDataSet(words, std::string(argv[1]) + "/Word.cds");
     }

@@ -9,6 +9,8 @@
 #include "store/Tables.h"
 #include "view/ResultsGrid.h"
 
+#include "support/RankingRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <QListWidget>
@@ -25,25 +27,15 @@ class ResultsArea : public ::testing::Test, public TProgramFolderFixture {
 protected:
     ResultsArea() {
         WriteEngines({"Alpha", "Beta", "Gamma"});
-        TTables tables;
-        tables.WebSiteClientDataSet.Append();
-        tables.WebSiteClientDataSet.FieldByName("SiteName").SetAsString("www.shop.example");
-        tables.WebSiteClientDataSet.Post();
-        tables.WordClientDataSet.Append();
-        tables.WordClientDataSet.FieldByName("Word1").SetAsString("shoes");
-        tables.WordClientDataSet.Post();
-        TClientDataSet& records = tables.SECacheClientDataSet;
-        for (const char* engine : {"Alpha", "Beta", "Gamma"}) {
-            records.Append();
-            records.FieldByName("SENAME").SetAsString(engine);
-            records.FieldByName("Keyword").SetAsString("shoes");
-            records.FieldByName("url").SetAsString("http://shop.example/red.html");
-            records.FieldByName("Position").SetAsInteger(4);
-            records.Post();
-        }
-        SaveDataSet(tables.WebSiteClientDataSet, Path("WebSite.cds"));
-        SaveDataSet(tables.WordClientDataSet, Path("Word.cds"));
-        SaveDataSet(records, Path("SECache.cds"));
+        WriteSite("www.shop.example", {"shoes"});
+        std::vector<TRankingRecord> records;
+        for (const char* engine : {"Alpha", "Beta", "Gamma"})
+            records.push_back({.site = "www.shop.example",
+                               .engine = engine,
+                               .keyword = "shoes",
+                               .url = "http://shop.example/red.html",
+                               .position = 4});
+        WriteRankingFile(Path("SECache.cds"), records);
     }
 
     static std::vector<std::string> Engines(TMainForm& form) {

@@ -9,6 +9,7 @@
 #include "store/WebSiteForm.h"
 
 #include "support/AnswerDialog.h"
+#include "support/RankingRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,10 @@ protected:
                 continue;
             ASSERT_TRUE(TypeKeyword(Words(), 0, "kw " + name));
             FinishKeywordEdit(Words());
-            TClientDataSet& rankings = form->Tables.SECacheClientDataSet;
-            rankings.Append();
-            rankings.FieldByName("SENAME").SetAsString("Alpha");
-            rankings.FieldByName("Keyword").SetAsString("kw " + name);
-            rankings.FieldByName("url").SetAsString("http://" + name + "/page.html");
-            rankings.Post();
+            AppendRanking(form->Tables.SECacheClientDataSet,
+                          {.engine = "Alpha",
+                           .keyword = "kw " + name,
+                           .url = "http://" + name + "/page.html"});
         }
         if (withKeywords)
             form->TickEngine("Alpha"); // the rankings' engine, so the grid shows them

@@ -6,6 +6,7 @@
 
 #include "support/CsvReader.h"
 #include "support/FileSizeLimit.h"
+#include "support/RankingRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <sstream>
 
 using namespace quorvia;
+using quorvia::testing::AppendRanking;
 using quorvia::testing::ReadCsv;
 using Rows = quorvia::testing::CsvRows;
 
@@ -55,20 +57,15 @@ TEST(CsvExport, ATrickyKeywordComesBackWholeFromHistoryAndFromTheGrid) {
 
     TTables tables;
     TClientDataSet& rows = tables.ResClientDataSet;
-    rows.Append(); // an engine row
-    rows.FieldByName("SENAME").SetAsString("Web");
-    rows.FieldByName("Keyword").SetAsString("Web");
-    rows.Post();
-    rows.Append();
-    rows.FieldByName("SENAME").SetAsString("Web");
-    rows.FieldByName("Keyword").SetAsString(kTricky);
-    rows.FieldByName("url").SetAsString("/p?a=1,b=\"2\"");
-    rows.FieldByName("Position").SetAsInteger(7);
-    rows.FieldByName("Page").SetAsInteger(1);
-    rows.FieldByName("ChangePosition").SetAsInteger(-3);
-    rows.FieldByName("BestPosition").SetAsInteger(4);
-    rows.FieldByName("DT").SetAsDate(Date(2026, 5, 18));
-    rows.Post();
+    AppendRanking(rows, {.engine = "Web", .keyword = "Web"}); // an engine row
+    AppendRanking(rows, {.engine = "Web",
+                         .keyword = kTricky,
+                         .url = "/p?a=1,b=\"2\"",
+                         .position = 7,
+                         .bestPosition = 4,
+                         .changePosition = -3,
+                         .page = 1,
+                         .dt = Date(2026, 5, 18)});
     ExportResultRowsCsv(rows, folder + "/grid.csv");
     const Rows grid = ReadCsv(FileText(folder + "/grid.csv"));
     ASSERT_EQ(grid.size(), 2u);

@@ -15,6 +15,7 @@
 #include "support/FakeEngine.h"
 #include "support/FileSizeLimit.h"
 #include "support/QuietScanWindow.h"
+#include "support/RankingRecords.h"
 #include "support/ScanSettingsScope.h"
 #include "support/TableFiles.h"
 
@@ -106,6 +107,21 @@ std::string Describe(const THistoryCheck& check) {
     return text;
 }
 
+// Alpha's record of "shoes" for url as one check left it: its position is also its best.
+TRankingRecord CheckedOnce(const std::string& site, const std::string& url, int position, int page,
+                           Date day) {
+    return {.site = site,
+            .engine = "Alpha",
+            .keyword = "shoes",
+            .url = url,
+            .position = position,
+            .bestPosition = position,
+            .page = page,
+            .bestPage = page,
+            .dt = day,
+            .dtBest = day};
+}
+
 } // namespace
 
 TEST_F(History, WalksOverDaysAreKeptWithTheirResultListsAndAFailedPairLeavesNoPoint) {
@@ -172,36 +188,32 @@ TEST_F(History, WalksOverDaysAreKeptWithTheirResultListsAndAFailedPairLeavesNoPo
 
 TEST_F(History, ANewHistoryIsSeededFromTheRankingRecordsOnce) {
     TClientDataSet& records = tables.SECacheClientDataSet;
-    const auto add = [&](const std::string& site, const std::string& url, const Record& values) {
-        records.Append();
-        records.FieldByName("SiteName").SetAsString(site);
-        records.FieldByName("SENAME").SetAsString("Alpha");
-        records.FieldByName("Keyword").SetAsString("shoes");
-        records.FieldByName("url").SetAsString(url);
-        const char* names[] = {"Position", "Page",         "DT",       "LastPosition", "LastPage",
-                               "DTLast",   "BestPosition", "BestPage", "DTBest"};
-        for (std::size_t i = 0; i < values.size(); ++i)
-            records.FieldByName(names[i]).SetValue(values[i]);
-        records.Post();
-    };
     // Now 6 (day 3), before 2 (day 2), best 2 reached on day 2: one point a day.
-    add("site.example", kSite + "a",
-        {6, 1, Date(2026, 1, 3), 2, 1, Date(2026, 1, 2), 2, 1, Date(2026, 1, 2)});
+    AppendRanking(records, {.site = "site.example",
+                            .engine = "Alpha",
+                            .keyword = "shoes",
+                            .url = kSite + "a",
+                            .position = 6,
+                            .lastPosition = 2,
+                            .bestPosition = 2,
+                            .page = 1,
+                            .lastPage = 1,
+                            .bestPage = 1,
+                            .dt = Date(2026, 1, 3),
+                            .dtLast = Date(2026, 1, 2),
+                            .dtBest = Date(2026, 1, 2)});
     // Created on day 1 at 14, never checked again; another site's record counts too.
-    add("site.example", kSite + "b",
-        {14, 2, Date(2026, 1, 1), {}, {}, {}, 14, 2, Date(2026, 1, 1)});
-    add("other.example", "http://other.example/x",
-        {1, 1, Date(2026, 1, 3), {}, {}, {}, 1, 1, Date(2026, 1, 3)});
+    AppendRanking(records, CheckedOnce("site.example", kSite + "b", 14, 2, Date(2026, 1, 1)));
+    AppendRanking(records,
+                  CheckedOnce("other.example", "http://other.example/x", 1, 1, Date(2026, 1, 3)));
     // A not-found record has no date of its own: nothing to draw.
-    records.Append();
-    records.FieldByName("SiteName").SetAsString("site.example");
-    records.FieldByName("SENAME").SetAsString("Beta");
-    records.FieldByName("Keyword").SetAsString("shoes");
-    records.FieldByName("url").SetAsString("Not in first 50 results");
-    records.FieldByName("BestPosition").SetAsInteger(4);
-    records.FieldByName("BestPage").SetAsInteger(1);
-    records.FieldByName("DTBest").SetAsDate(Date(2025, 12, 1));
-    records.Post();
+    AppendRanking(records, {.site = "site.example",
+                            .engine = "Beta",
+                            .keyword = "shoes",
+                            .url = "Not in first 50 results",
+                            .bestPosition = 4,
+                            .bestPage = 1,
+                            .dtBest = Date(2025, 12, 1)});
 
     {
         THistoryStore store(HistoryPath(), &records);
@@ -218,7 +230,7 @@ TEST_F(History, ANewHistoryIsSeededFromTheRankingRecordsOnce) {
         EXPECT_EQ(store.Sites(), (std::vector<std::string>{"other.example", "site.example"}));
     }
     // An existing history is not seeded again.
-    add("site.example", kSite + "c", {1, 1, Date(2026, 1, 5), {}, {}, {}, 1, 1, Date(2026, 1, 5)});
+    AppendRanking(records, CheckedOnce("site.example", kSite + "c", 1, 1, Date(2026, 1, 5)));
     THistoryStore again(HistoryPath(), &records);
     EXPECT_EQ(again.KeywordChecks("site.example", "shoes").size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(HistoryPath() + ".tmp"));

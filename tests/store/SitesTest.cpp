@@ -1,6 +1,8 @@
 #include "store/Sites.h"
 #include "store/Tables.h"
 
+#include "support/RankingRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <vector>
 
 using namespace quorvia;
+using quorvia::testing::AppendRanking;
 
 namespace {
 
@@ -72,9 +75,7 @@ TEST_F(SitesTest, DeleteThenAddBringsKeywordsAndRankingsBack) {
     Add({"keep.com", "gone.com"});
     StoreKeyword(1, "blue shoes");
     TClientDataSet& rankings = tables.SECacheClientDataSet;
-    rankings.Append();
-    rankings.FieldByName("SENAME").SetAsString("Web");
-    rankings.Post();
+    AppendRanking(rankings, {.engine = "Web"});
 
     ASSERT_TRUE(DeleteCurrentSite(sites));
     EXPECT_EQ(Current(), "keep.com");

@@ -1,5 +1,7 @@
 #include "store/Tables.h"
 
+#include "support/RankingRecords.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -9,6 +11,7 @@
 #include <random>
 
 using namespace quorvia;
+using quorvia::testing::AppendRanking;
 
 namespace {
 
@@ -40,19 +43,14 @@ protected:
             t.WebSiteClientDataSet.Append();
             t.WebSiteClientDataSet.FieldByName("SiteName").SetAsString(site);
             t.WebSiteClientDataSet.Post();
-            for (int i = 0; i < 3; ++i) {
-                TClientDataSet& c = t.SECacheClientDataSet;
-                c.Append();
-                c.FieldByName("SENAME").SetAsString("Web");
-                c.FieldByName("Keyword").SetAsString("o'neil \xC3\xA9t\xC3\xA9");
-                c.FieldByName("url").SetAsString(std::string("http://") + site + "/" +
-                                                 std::to_string(i));
-                c.FieldByName("Position").SetAsInteger(i); // 0 is a value, not null
-                if (i == 1)
-                    c.FieldByName("DTLast").SetAsDate(Date(2026, 2, 28));
-                c.FieldByName("DT").SetAsDate(Date());
-                c.Post();
-            }
+            for (int i = 0; i < 3; ++i)
+                AppendRanking(t.SECacheClientDataSet,
+                              {.engine = "Web",
+                               .keyword = "o'neil \xC3\xA9t\xC3\xA9",
+                               .url = std::string("http://") + site + "/" + std::to_string(i),
+                               .position = i, // 0 is a value, not null
+                               .dt = Date(),
+                               .dtLast = i == 1 ? std::optional(Date(2026, 2, 28)) : std::nullopt});
         }
     }
 

@@ -1,10 +1,13 @@
 #include "store/Tables.h"
 
+#include "support/RankingRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace quorvia;
+using quorvia::testing::AppendRanking;
 
 namespace {
 
@@ -12,17 +15,6 @@ void AddSite(TTables& t, const std::string& site) {
     t.WebSiteClientDataSet.Append();
     t.WebSiteClientDataSet.FieldByName("SiteName").SetAsString(site);
     t.WebSiteClientDataSet.Post();
-}
-
-// Appends a ranking record for the current site.
-void AddRanking(TClientDataSet& cache, const std::string& engine, const std::string& keyword,
-                const std::string& url, int position) {
-    cache.Append();
-    cache.FieldByName("SENAME").SetAsString(engine);
-    cache.FieldByName("Keyword").SetAsString(keyword);
-    cache.FieldByName("url").SetAsString(url);
-    cache.FieldByName("Position").SetAsInteger(position);
-    cache.Post();
 }
 
 std::vector<std::string> Column(TClientDataSet& table, const std::string& field) {
@@ -39,12 +31,17 @@ class RankingTables : public ::testing::Test {
 protected:
     void SetUp() override {
         AddSite(t, "a.com");
-        AddRanking(cache, "Web", "rock", "http://a.com/2", 2);
-        AddRanking(cache, "Web", "rock", "http://a.com/1", 1);
+        AppendRanking(cache,
+                      {.engine = "Web", .keyword = "rock", .url = "http://a.com/2", .position = 2});
+        AppendRanking(cache,
+                      {.engine = "Web", .keyword = "rock", .url = "http://a.com/1", .position = 1});
         AddSite(t, "b.com");
-        AddRanking(cache, "Web", "rock", "http://b.com/1", 5);
-        AddRanking(cache, "Web", "o'neil", "http://b.com/q", 7);
-        AddRanking(cache, "Alpha", "rock", "http://b.com/z", 9);
+        AppendRanking(cache,
+                      {.engine = "Web", .keyword = "rock", .url = "http://b.com/1", .position = 5});
+        AppendRanking(
+            cache, {.engine = "Web", .keyword = "o'neil", .url = "http://b.com/q", .position = 7});
+        AppendRanking(
+            cache, {.engine = "Alpha", .keyword = "rock", .url = "http://b.com/z", .position = 9});
     }
     TTables t;
     TClientDataSet& cache = t.SECacheClientDataSet;
@@ -125,10 +122,10 @@ TEST(TableSort, PostKeepsTheSortOrderAndTheRecordCurrent) {
     TTables t;
     AddSite(t, "s");
     TClientDataSet& cache = t.SECacheClientDataSet;
-    AddRanking(cache, "Web", "b", "u2", 1);
-    AddRanking(cache, "Web", "b", "u1", 2);
-    AddRanking(cache, "Alpha", "z", "u9", 3);
-    AddRanking(cache, "Web", "a", "u5", 4);
+    AppendRanking(cache, {.engine = "Web", .keyword = "b", .url = "u2", .position = 1});
+    AppendRanking(cache, {.engine = "Web", .keyword = "b", .url = "u1", .position = 2});
+    AppendRanking(cache, {.engine = "Alpha", .keyword = "z", .url = "u9", .position = 3});
+    AppendRanking(cache, {.engine = "Web", .keyword = "a", .url = "u5", .position = 4});
     EXPECT_EQ(Column(cache, "url"), (Strings{"u9", "u5", "u1", "u2"}));
 
     ASSERT_TRUE(cache.Locate("url", {"u9"}));
@@ -146,9 +143,7 @@ TEST(TableSort, NamedOrderFieldListAndAddingOrder) {
         t.SE_ClientDataSet.Append();
         t.SE_ClientDataSet.FieldByName("SENAME").SetAsString(name);
         t.SE_ClientDataSet.Post();
-        t.ResClientDataSet.Append();
-        t.ResClientDataSet.FieldByName("SENAME").SetAsString(name);
-        t.ResClientDataSet.Post();
+        AppendRanking(t.ResClientDataSet, {.engine = name});
     }
     EXPECT_EQ(t.SE_ClientDataSet.IndexName(), "SE_ClientDataSetIndex1");
     EXPECT_EQ(Column(t.SE_ClientDataSet, "SENAME"), (Strings{"Alpha", "Mid", "Web"}));

@@ -7,6 +7,8 @@
 #include "view/GridColumns.h"
 #include "view/ImageList.h"
 
+#include "support/RankingRecords.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -22,6 +24,8 @@
 #include <sstream>
 
 using namespace quorvia;
+using quorvia::testing::AppendRanking;
+using quorvia::testing::TRankingRecord;
 
 namespace {
 
@@ -40,34 +44,41 @@ private:
 [[maybe_unused]] const auto* const qtEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-struct TRowValues {
-    std::string engine, keyword;
-    std::optional<std::string> url; // none: an engine row
-    std::vector<std::pair<const char*, int>> numbers;
-    std::vector<std::pair<const char*, Date>> dates;
-};
-
 // Rows 0..5: engine Alpha, two Alpha results, engine Beta, a not-found row, a Beta result.
-const std::vector<TRowValues>& Rows() {
-    static const std::vector<TRowValues> rows{
-        {"Alpha", "Alpha", std::nullopt, {}, {}},
-        {"Alpha",
-         "seo tools",
-         "/index.html",
-         {{"Position", 7}, {"Page", 1}, {"ChangePosition", 3}, {"BestPosition", 5}},
-         {{"DT", Date(2026, 3, 4)}, {"DTLast", Date(2026, 2, 3)}, {"DTBest", Date(2026, 1, 2)}}},
-        {"Alpha",
-         "seo tools",
-         "/a",
-         {{"Position", 123}, {"Page", 13}, {"ChangePosition", -2}, {"BestPosition", 99}},
-         {{"DT", Date(2026, 3, 4)}}},
-        {"Beta", "Beta", std::nullopt, {}, {}},
-        {"Beta",
-         "seo",
-         "Not in first 50 results",
-         {{"BestPosition", 9}},
-         {{"DTBest", Date(2025, 12, 1)}}},
-        {"Beta", "seo", "/b", {{"Position", 4}, {"Page", 1}}, {{"DT", Date(2026, 3, 4)}}},
+// An engine row has no url.
+const std::vector<TRankingRecord>& Rows() {
+    static const std::vector<TRankingRecord> rows{
+        {.engine = "Alpha", .keyword = "Alpha"},
+        {.engine = "Alpha",
+         .keyword = "seo tools",
+         .url = "/index.html",
+         .position = 7,
+         .bestPosition = 5,
+         .changePosition = 3,
+         .page = 1,
+         .dt = Date(2026, 3, 4),
+         .dtLast = Date(2026, 2, 3),
+         .dtBest = Date(2026, 1, 2)},
+        {.engine = "Alpha",
+         .keyword = "seo tools",
+         .url = "/a",
+         .position = 123,
+         .bestPosition = 99,
+         .changePosition = -2,
+         .page = 13,
+         .dt = Date(2026, 3, 4)},
+        {.engine = "Beta", .keyword = "Beta"},
+        {.engine = "Beta",
+         .keyword = "seo",
+         .url = "Not in first 50 results",
+         .bestPosition = 9,
+         .dtBest = Date(2025, 12, 1)},
+        {.engine = "Beta",
+         .keyword = "seo",
+         .url = "/b",
+         .position = 4,
+         .page = 1,
+         .dt = Date(2026, 3, 4)},
     };
     return rows;
 }
@@ -75,19 +86,9 @@ const std::vector<TRowValues>& Rows() {
 class ResultsGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const TRowValues& row : Rows()) {
-            auto& t = tables.ResClientDataSet;
-            t.Append();
-            t.FieldByName("SiteName").SetAsString("example.com");
-            t.FieldByName("SENAME").SetAsString(row.engine);
-            t.FieldByName("Keyword").SetAsString(row.keyword);
-            if (row.url)
-                t.FieldByName("url").SetAsString(*row.url);
-            for (auto [field, value] : row.numbers)
-                t.FieldByName(field).SetAsInteger(value);
-            for (auto [field, value] : row.dates)
-                t.FieldByName(field).SetAsDate(value);
-            t.Post();
+        for (TRankingRecord row : Rows()) {
+            row.site = "example.com";
+            AppendRanking(tables.ResClientDataSet, row);
         }
         grid = std::make_unique<TResultsGrid>(tables.ResClientDataSet, tables.ResMinClientDataSet);
         grid->SetCurrentEngineSource([this] { return currentEngine; });
@@ -100,16 +101,17 @@ protected:
 
     // The width row as the view builder fills it, measured by the grid.
     void MeasureWidths() {
+        const auto& rows = tables.ResClientDataSet;
         auto& widths = tables.ResMinClientDataSet;
         widths.EmptyDataSet();
         widths.Append();
         for (const char* field : {"ChangePosition", "Position", "LastPosition", "BestPosition",
                                   "Page", "LastPage", "BestPage"}) {
             int widest = 0;
-            for (const TRowValues& row : Rows())
-                for (auto [f, value] : row.numbers)
-                    if (std::string_view(f) == field)
-                        widest = std::max(widest, grid->NumberTextWidth(std::to_string(value)));
+            for (int row = 0; row < rows.RecordCount(); ++row)
+                if (const std::string text = rows.TextAt(row, rows.FindFieldIndex(field));
+                    !text.empty())
+                    widest = std::max(widest, grid->NumberTextWidth(text));
             widths.FieldByName(std::string("Text") + field + "Max").SetAsInteger(widest);
         }
         widths.Post();
@@ -396,10 +398,7 @@ TEST_F(ResultsGridTest, FollowsTheTablesCurrentRowAndMovesIt) {
     // A rebuild with the controls switched off reaches the grid when they come back.
     results.DisableControls();
     results.EmptyDataSet();
-    results.Append();
-    results.FieldByName("SENAME").SetAsString("Gamma");
-    results.FieldByName("Keyword").SetAsString("Gamma");
-    results.Post();
+    AppendRanking(results, {.engine = "Gamma", .keyword = "Gamma"});
     EXPECT_EQ(grid->model()->rowCount(), 6);
     results.EnableControls();
     results.First();

@@ -2,22 +2,19 @@
 // following the current row. Text is measured at 6 pixels a character.
 #include "view/ResultsViewBuilder.h"
 
+#include "support/RankingRecords.h"
+
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 
 using namespace quorvia;
+using quorvia::testing::AppendRanking;
+using quorvia::testing::TRankingRecord;
 
 namespace {
 
 constexpr int kCharWidth = 6;
-
-struct RankingRecord {
-    std::string site, engine, keyword, url;
-    std::map<std::string, int> numbers;
-    std::map<std::string, Date> dates;
-};
 
 // What a result row shows, for comparing whole tables.
 struct Row {
@@ -60,19 +57,12 @@ protected:
         table.Post();
     }
 
-    void Add(const RankingRecord& record) {
+    // Appends the record to the site it names, or else to the current site.
+    void Add(const TRankingRecord& record) {
         const std::string chosen = siteName;
-        ChooseSite(record.site);
-        TClientDataSet& table = tables.SECacheClientDataSet;
-        table.Append();
-        table.FieldByName("SENAME").SetAsString(record.engine);
-        table.FieldByName("Keyword").SetAsString(record.keyword);
-        table.FieldByName("url").SetAsString(record.url);
-        for (const auto& [field, value] : record.numbers)
-            table.FieldByName(field).SetAsInteger(value);
-        for (const auto& [field, value] : record.dates)
-            table.FieldByName(field).SetAsDate(value);
-        table.Post();
+        if (record.site)
+            ChooseSite(*record.site);
+        AppendRanking(tables.SECacheClientDataSet, record);
         ChooseSite(chosen);
     }
 
@@ -115,15 +105,15 @@ const char* const kWidthFields[] = {
 } // namespace
 
 TEST_F(ResultsViewBuilderTest, EnginesInSourceOrderEachUnderOneEngineRow) {
-    Add({"www.Example.com", "Beta", "seo", "http://example.com/b", {{"Position", 4}}, {}});
-    Add({"www.Example.com", "Alpha", "seo", "http://www.example.com/Path/Page.html", {}, {}});
-    Add({"www.Example.com", "Alpha", "red shoes", "http://EXAMPLE.com/", {}, {}});
-    Add({"www.Example.com", "Alpha", "seo", "http://www.example.com", {}, {}});
-    Add({"www.Example.com", "Gamma", "seo", "http://example.com/g", {}, {}}); // unticked
-    Add({"www.Example.com", "Delta", "seo", "http://example.com/d", {}, {}}); // not listed
-    Add({"www.Example.com", "Alpha", "old keyword", "http://example.com/o", {}, {}});
-    Add({"other.org", "Alpha", "seo", "http://other.org/x", {}, {}});
-    Add({"www.Example.com", "Alpha", "SEO", "http://example.com/case", {}, {}});
+    Add({.engine = "Beta", .keyword = "seo", .url = "http://example.com/b", .position = 4});
+    Add({.engine = "Alpha", .keyword = "seo", .url = "http://www.example.com/Path/Page.html"});
+    Add({.engine = "Alpha", .keyword = "red shoes", .url = "http://EXAMPLE.com/"});
+    Add({.engine = "Alpha", .keyword = "seo", .url = "http://www.example.com"});
+    Add({.engine = "Gamma", .keyword = "seo", .url = "http://example.com/g"}); // unticked
+    Add({.engine = "Delta", .keyword = "seo", .url = "http://example.com/d"}); // not listed
+    Add({.engine = "Alpha", .keyword = "old keyword", .url = "http://example.com/o"});
+    Add({.site = "other.org", .engine = "Alpha", .keyword = "seo", .url = "http://other.org/x"});
+    Add({.engine = "Alpha", .keyword = "SEO", .url = "http://example.com/case"});
     Refresh();
     // Keywords in sort order within an engine, addresses by url; the path keeps its case.
     const std::vector<Row> expected = {
@@ -153,7 +143,7 @@ TEST_F(ResultsViewBuilderTest, EnginesInSourceOrderEachUnderOneEngineRow) {
 }
 
 TEST_F(ResultsViewBuilderTest, PairsTheLastScanCouldNotCheckHaveARowEvenWithoutRecords) {
-    Add({"www.Example.com", "Beta", "seo", "http://example.com/b", {{"Position", 4}}, {}});
+    Add({.engine = "Beta", .keyword = "seo", .url = "http://example.com/b", .position = 4});
     TPairMarks marks;
     marks.PairEnded("www.Example.com", "Beta", "seo", "Connection error: 500");       // has a row
     marks.PairEnded("www.Example.com", "Beta", "red shoes", "Connection error: 500"); // has none
@@ -178,10 +168,10 @@ TEST_F(ResultsViewBuilderTest, PairsTheLastScanCouldNotCheckHaveARowEvenWithoutR
 }
 
 TEST_F(ResultsViewBuilderTest, APageRowGivesTheFullAddressOfItsRecord) {
-    Add({"www.Example.com", "Alpha", "seo", "https://www.example.com/Path/Page.html", {}, {}});
-    Add({"www.Example.com", "Alpha", "seo", "http://EXAMPLE.com/", {}, {}});
-    Add({"www.Example.com", "Beta", "seo", "http://example.com/b", {}, {}});
-    Add({"www.Example.com", "Beta", "red shoes", "Not in first 50 results", {}, {}});
+    Add({.engine = "Alpha", .keyword = "seo", .url = "https://www.example.com/Path/Page.html"});
+    Add({.engine = "Alpha", .keyword = "seo", .url = "http://EXAMPLE.com/"});
+    Add({.engine = "Beta", .keyword = "seo", .url = "http://example.com/b"});
+    Add({.engine = "Beta", .keyword = "red shoes", .url = "Not in first 50 results"});
     Refresh();
     // Alpha, /, /Path/Page.html, Beta, Not in first..., /b
     const std::vector<std::string> expected = {
@@ -194,26 +184,29 @@ TEST_F(ResultsViewBuilderTest, APageRowGivesTheFullAddressOfItsRecord) {
 }
 
 TEST_F(ResultsViewBuilderTest, ResultRowsCopyTheRecordsNumbersAndDates) {
-    Add({"www.Example.com",
-         "Alpha",
-         "seo",
-         "http://example.com/a",
-         {{"Position", 3},
-          {"LastPosition", 5},
-          {"BestPosition", 2},
-          {"ChangePosition", 0},
-          {"Page", 1},
-          {"LastPage", 1},
-          {"BestPage", 1},
-          {"ChangePage", 0}},
-         {{"DT", Date(2026, 3, 4)}, {"DTLast", Date(2026, 3, 1)}, {"DTBest", Date(2026, 2, 1)}}});
+    Add({.engine = "Alpha",
+         .keyword = "seo",
+         .url = "http://example.com/a",
+         .position = 3,
+         .lastPosition = 5,
+         .bestPosition = 2,
+         .changePosition = 0,
+         .page = 1,
+         .lastPage = 1,
+         .bestPage = 1,
+         .changePage = 0,
+         .dt = Date(2026, 3, 4),
+         .dtLast = Date(2026, 3, 1),
+         .dtBest = Date(2026, 2, 1)});
     // The not-found record of a depth-50 scan that kept a best.
-    Add({"www.Example.com",
-         "Alpha",
-         "red shoes",
-         "Not in first 50 results",
-         {{"BestPosition", 9}, {"BestPage", 1}, {"LastPosition", 12}},
-         {{"DT", Date(2026, 3, 4)}, {"DTBest", Date(2026, 1, 5)}}});
+    Add({.engine = "Alpha",
+         .keyword = "red shoes",
+         .url = "Not in first 50 results",
+         .lastPosition = 12,
+         .bestPosition = 9,
+         .bestPage = 1,
+         .dt = Date(2026, 3, 4),
+         .dtBest = Date(2026, 1, 5)});
     Refresh();
     ASSERT_EQ(Rows(), (std::vector<Row>{{"Alpha", "Alpha", std::nullopt},
                                         {"Alpha", "red shoes", "Not in first 50 results"},
@@ -239,24 +232,24 @@ TEST_F(ResultsViewBuilderTest, ResultRowsCopyTheRecordsNumbersAndDates) {
 }
 
 TEST_F(ResultsViewBuilderTest, WidthRowHoldsTheWidestTextPerColumn) {
-    Add({"www.Example.com",
-         "Alpha",
-         "seo",
-         "http://example.com/a",
-         {{"Position", 99}, {"ChangePosition", -7}, {"Page", 10}},
-         {}});
-    Add({"www.Example.com",
-         "Alpha",
-         "seo",
-         "http://example.com/b",
-         {{"Position", 100}, {"ChangePosition", 12}, {"Page", 9}},
-         {}});
-    Add({"www.Example.com",
-         "Beta",
-         "seo",
-         "http://example.com/c",
-         {{"Position", 7}, {"ChangePosition", -15}, {"BestPosition", 1}},
-         {}});
+    Add({.engine = "Alpha",
+         .keyword = "seo",
+         .url = "http://example.com/a",
+         .position = 99,
+         .changePosition = -7,
+         .page = 10});
+    Add({.engine = "Alpha",
+         .keyword = "seo",
+         .url = "http://example.com/b",
+         .position = 100,
+         .changePosition = 12,
+         .page = 9});
+    Add({.engine = "Beta",
+         .keyword = "seo",
+         .url = "http://example.com/c",
+         .position = 7,
+         .bestPosition = 1,
+         .changePosition = -15});
     Refresh();
     EXPECT_EQ(Width("TextPositionMax"), 3 * kCharWidth);       // 100 is wider than 99
     EXPECT_EQ(Width("TextChangePositionMax"), 3 * kCharWidth); // "-15" with its sign
@@ -272,7 +265,7 @@ TEST_F(ResultsViewBuilderTest, WidthRowHoldsTheWidestTextPerColumn) {
 }
 
 TEST_F(ResultsViewBuilderTest, NoEngineTickedLeavesNothing) {
-    Add({"www.Example.com", "Alpha", "seo", "http://example.com/a", {{"Position", 3}}, {}});
+    Add({.engine = "Alpha", .keyword = "seo", .url = "http://example.com/a", .position = 3});
     Refresh();
     ASSERT_EQ(builder.CurrentEngine(), "Alpha");
     for (TEngineListItem& item : engines)
@@ -290,15 +283,15 @@ TEST_F(ResultsViewBuilderTest, NoEngineTickedLeavesNothing) {
     tables.WebSiteClientDataSet.FieldByName("SiteName").SetAsString("new.example");
     tables.WebSiteClientDataSet.Post();
     ChooseSite("new.example");
-    Add({"new.example", "Alpha", "seo", "http://new.example/a", {}, {}});
+    Add({.engine = "Alpha", .keyword = "seo", .url = "http://new.example/a"});
     Refresh();
     EXPECT_TRUE(tables.ResClientDataSet.IsEmpty());
 }
 
 TEST_F(ResultsViewBuilderTest, CurrentEngineFollowsTheCurrentRow) {
-    Add({"www.Example.com", "Alpha", "seo", "http://example.com/a", {}, {}});
-    Add({"www.Example.com", "Beta", "seo", "http://example.com/b", {}, {}});
-    Add({"www.Example.com", "Beta", "red shoes", "http://example.com/c", {}, {}});
+    Add({.engine = "Alpha", .keyword = "seo", .url = "http://example.com/a"});
+    Add({.engine = "Beta", .keyword = "seo", .url = "http://example.com/b"});
+    Add({.engine = "Beta", .keyword = "red shoes", .url = "http://example.com/c"});
     Refresh();
     EXPECT_EQ(builder.CurrentEngine(), "Alpha");
     EXPECT_EQ(repaints, 1);
