@@ -1,19 +1,24 @@
 // The ranking history in the main window: seeded at the first start, a damaged file reported
-// once and left alone, the History window from a grid row, and "Export..." in the File menu.
+// once and left alone, the History window from a grid row (a double-click on a page link opens
+// the page instead), and "Export..." in the File menu.
 
 #include "AppTestSupport.h"
 
 #include "app/MainForm.h"
+#include "app/ShellOpen.h"
 #include "history/ExportCommand.h"
 #include "history/HistoryWindow.h"
+#include "view/GridColumns.h"
 #include "view/ResultsGrid.h"
 
+#include "support/DoubleClick.h"
 #include "support/RankingRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QMenuBar>
+#include <QTest>
 
 using namespace quorvia;
 using namespace quorvia::testing;
@@ -34,7 +39,10 @@ protected:
                                                 .page = 1,
                                                 .dt = Date(2026, 2, 3)}});
     }
-    ~HistoryCommands() override { SetExportAsker({}); }
+    ~HistoryCommands() override {
+        SetExportAsker({});
+        SetShellOpenHandler(previousShellOpen_);
+    }
 
     static std::vector<THistoryWindow*> HistoryWindows(TMainForm& form) {
         std::vector<THistoryWindow*> windows;
@@ -42,6 +50,12 @@ protected:
             windows.push_back(w);
         return windows;
     }
+
+    std::vector<std::string> opened; // what went to the desktop to open
+
+private:
+    ShellOpenHandler previousShellOpen_ =
+        SetShellOpenHandler([this](const std::string& target) { opened.push_back(target); });
 };
 
 } // namespace
@@ -64,6 +78,28 @@ TEST_F(HistoryCommands, TheFirstStartSeedsTheHistoryAndAGridRowOpensItsWindow) {
     EXPECT_EQ(form.ShowHistoryAction->text(), QStringLiteral("Show history"));
     EXPECT_EQ(form.ResDBGridEh->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(HistoryCommands, ADoubleClickOnAPageLinkOpensThePageAndOnTheKeywordTheHistory) {
+    TMainForm form;
+    form.resize(1000, 600);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 60000));
+    TResultsGrid& grid = *form.ResDBGridEh;
+    const auto resultCell = [&grid](std::string_view field) {
+        return grid.visualRect(grid.model()->index(1, GridColumnIndex(field)));
+    };
+    ASSERT_TRUE(grid.viewport()->rect().contains(resultCell("url")));
+    ASSERT_TRUE(grid.viewport()->rect().contains(resultCell("Keyword")));
+
+    DoubleClick(grid.viewport(), resultCell("url").center());
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://shop.example/red.html"}));
+    EXPECT_TRUE(HistoryWindows(form).empty());
+
+    DoubleClick(grid.viewport(), resultCell("Keyword").center());
+    ASSERT_EQ(HistoryWindows(form).size(), 1u);
+    EXPECT_EQ(HistoryWindows(form).front()->EngineBox()->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(HistoryCommands, ADamagedHistoryIsReportedOnceAndLeftAlone) {

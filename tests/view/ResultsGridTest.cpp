@@ -7,6 +7,7 @@
 #include "view/GridColumns.h"
 #include "view/ImageList.h"
 
+#include "support/DoubleClick.h"
 #include "support/RankingRecords.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 
 using namespace quorvia;
 using quorvia::testing::AppendRanking;
+using quorvia::testing::DoubleClick;
 using quorvia::testing::TRankingRecord;
 
 namespace {
@@ -353,16 +355,21 @@ TEST_F(ResultsGridTest, PageLinksOpenOnDoubleClickOrCtrlClickAndSaySoInTheirHint
     std::vector<int> opened;
     QObject::connect(grid.get(), &TResultsGrid::PageLinkActivated,
                      [&](int row) { opened.push_back(row); });
+    std::vector<int> doubleClicked; // what the window behind the grid opens History for
+    QObject::connect(grid.get(), &QAbstractItemView::doubleClicked,
+                     [&](const QModelIndex& index) { doubleClicked.push_back(index.row()); });
     QWidget* cells = grid->viewport();
     QTest::mouseClick(cells, Qt::LeftButton, {}, Cell(1, "url").center());
     EXPECT_TRUE(opened.empty()); // a plain click only selects
-    QTest::mouseDClick(cells, Qt::LeftButton, {}, Cell(1, "url").center());
+    DoubleClick(cells, Cell(1, "url").center());
     QTest::mouseClick(cells, Qt::LeftButton, Qt::ControlModifier, Cell(5, "url").center());
-    // Neither a "not found" row, nor an engine row, nor another column opens anything.
-    QTest::mouseDClick(cells, Qt::LeftButton, {}, Cell(4, "url").center());
-    QTest::mouseDClick(cells, Qt::LeftButton, {}, Cell(0, "url").center());
-    QTest::mouseDClick(cells, Qt::LeftButton, {}, Cell(2, "Position").center());
+    // Neither a "not found" row, nor an engine row, nor another column opens anything: their
+    // double-click is the grid's own.
+    DoubleClick(cells, Cell(4, "url").center());
+    DoubleClick(cells, Cell(0, "url").center());
+    DoubleClick(cells, Cell(2, "Position").center());
     EXPECT_EQ(opened, (std::vector<int>{1, 5}));
+    EXPECT_EQ(doubleClicked, (std::vector<int>{4, 0, 2}));
 
     grid->ResDBGridEhMouseMove(Cell(2, "url").center());
     EXPECT_EQ(grid->HintText().toStdString(),
