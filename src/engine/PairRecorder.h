@@ -21,6 +21,8 @@ struct TPairMeasurement {
     std::string siteName;
     std::string engineName;
     std::string keyword;
+    // How deep the walk looked: the chosen depth, or the results it examined when a failure or
+    // a stop cut it short.
     int depth = 0;
     Date date;
     // Every result the walk examined, in order, down to the depth or to where it ended.

@@ -53,8 +53,9 @@ public:
     // A new site link of the walk: updates its record (exact search) or appends one.
     void RecordFoundLink(std::string_view engineName, std::string_view keyword,
                          std::string_view link, int position, int page);
-    // End of a walk: removes the records of links not met again; leaves one not-found record
-    // when none is left. The caller rebuilds the result rows afterwards.
+    // End of a walk: removes the records of links not met again; leaves one not-found record,
+    // "not in first <depth>", when none is left. depth is how deep the walk looked. The caller
+    // rebuilds the result rows afterwards.
     void FinishPairRecords(std::string_view engineName, std::string_view keyword,
                            const TFoundLinks& foundLinks, int depth);
 

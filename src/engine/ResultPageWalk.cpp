@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -43,6 +44,7 @@ public:
                 PageLoop();
                 askedToTheEnd = true;
             } catch (const std::exception& error) {
+                cutShort_ = true;
                 if (!StopRequested) {
                     window_.LogError(error.what());
                     askedToTheEnd = true;
@@ -195,14 +197,17 @@ private:
 
     void End() {
         window_.SetStatusText("");
+        // A walk cut short by a failure or a stop looked only at the results before it: the
+        // site may stand just below them, so that is as far as "not found" may claim.
+        const int checkedDepth = cutShort_ ? std::min(position_, depth_) : depth_;
         if (measured_)
-            book_.FinishPairRecords(engineName_, keyword_, found_, depth_);
+            book_.FinishPairRecords(engineName_, keyword_, found_, checkedDepth);
         window_.RefreshResults();
         if (measured_ && scan_.Recorder) {
             seen_.siteName = siteName_;
             seen_.engineName = engineName_;
             seen_.keyword = keyword_;
-            seen_.depth = depth_;
+            seen_.depth = checkedDepth;
             seen_.date = Clock::Today();
             scan_.Recorder->PairMeasured(seen_);
         }
@@ -223,7 +228,8 @@ private:
     TPageRequest request_;
     DefinitionParts parts_;
     TRegExpr results_, snippetEnd_, nextPage_, nextForm_, noResults_;
-    bool checkComplete_ = true, firstOnly_ = false, measured_ = false, fetched_ = false;
+    bool checkComplete_ = true, firstOnly_ = false, measured_ = false, fetched_ = false,
+         cutShort_ = false; // the page loop ended by an error or a stop
     std::size_t linkLimit_ = 0;
     int pageIndex_ = 0, position_ = 0;
     std::exception_ptr setUpFailure_;

@@ -4,7 +4,9 @@
 // followed until the depth, the engine's last page, or (when asked) the site's first link.
 //
 // A walk that got no page, or whose first page held no result at all, leaves the pair's
-// ranking records exactly as they were: nothing was measured, so nothing is claimed.
+// ranking records exactly as they were: nothing was measured, so nothing is claimed. One that
+// a failure or a stop cut short after that claims "not found" only as deep as the results it
+// examined; one that ended at the engine's last page claims the whole depth.
 
 #include "engine/PairRecorder.h"
 #include "engine/ScanWindow.h"

@@ -30,6 +30,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,17 @@ public:
     std::vector<std::string> engines;
     std::vector<bool> depthButtons = std::vector<bool>(8, false);
     int refreshes = 0;
+};
+
+// What the walks handed to the ranking history.
+class TMeasurements : public IPairRecorder {
+public:
+    void ScanStarted() override {}
+    void PairMeasured(const TPairMeasurement& measurement) noexcept override {
+        kept.push_back(measurement);
+    }
+
+    std::vector<TPairMeasurement> kept;
 };
 
 // Links of other sites, except where a position (1-based) is given a page of the site, or
@@ -280,17 +292,130 @@ TEST_F(Scan, ASecondScanOnTheSameDayTakesEveryPageFromTheCache) {
     EXPECT_TRUE(window.log.empty());
 }
 
-TEST_F(Scan, AFailureOnALaterPageKeepsWhatWasMetAndDropsTheRest) {
-    Remember("Alpha", "shoes", kSite + "old", 15, 2);
-    server.Route(Target("Alpha", "shoes", 1),
-                 TFakeReply::Page(ResultPage(Links(10, {{3, "a"}}), Target("Alpha", "shoes", 2))));
-    server.Route(
-        Target("Alpha", "shoes", 2),
-        TFakeReply::Redirect("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/gone"));
-    Walk("Alpha", "shoes", 20);
-    ASSERT_EQ(window.log.size(), 1u);
-    EXPECT_EQ(window.log[0].rfind("Connection error: 10061 ", 0), 0u) << window.log[0];
-    EXPECT_EQ(Records("Alpha", "shoes"), (std::vector<std::string>{kSite + "a@3/1"}));
+// Cut short after its first page, a walk keeps the links it met and drops the rest, and says
+// "not found" only as deep as it looked; at the engine's last page it claims the whole depth.
+TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamined) {
+    struct TCase {
+        const char* what;
+        std::string keyword;
+        std::vector<std::vector<std::string>> pages; // each but the last links to the next
+        // The answer to the last page's next-page link; without one the last page has none.
+        std::optional<TFakeReply> beyond;
+        bool stopBeyond;    // "Stop scanning" pressed while that answer is on its way
+        std::string logged; // the start of the one log line; empty: none
+        std::vector<std::string> records;
+        std::size_t examined; // results handed to the recorder
+        int measuredDepth;
+    };
+    const TFakeReply unreachable =
+        TFakeReply::Redirect("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/gone");
+    const std::vector<TCase> cases = {
+        {"the connection fails on page 2 after a find on page 1",
+         "found",
+         {Links(10, {{3, "a"}})},
+         unreachable,
+         false,
+         "Connection error: 10061 ",
+         {kSite + "a@3/1"},
+         10,
+         10},
+        {"the connection fails on page 2, nothing met",
+         "unmet",
+         {Links(10)},
+         unreachable,
+         false,
+         "Connection error: 10061 ",
+         {"Not in first 10 results"},
+         10,
+         10},
+        {"the connection fails on page 3",
+         "third",
+         {Links(10), Links(10)},
+         unreachable,
+         false,
+         "Connection error: 10061 ",
+         {"Not in first 20 results"},
+         20,
+         20},
+        {"a captcha instead of page 2",
+         "captcha",
+         {Links(10)},
+         TFakeReply::Page(kCaptchaPage),
+         false,
+         "Alpha answered 'captcha' with a captcha",
+         {"Not in first 10 results"},
+         10,
+         10},
+        {"a stop during page 2's fetch",
+         "stopped",
+         {Links(10)},
+         TFakeReply::Silence(),
+         true,
+         "",
+         {"Not in first 10 results"},
+         10,
+         10},
+        {"the engine's last page short of the depth",
+         "last",
+         {Links(10), Links(13)},
+         std::nullopt,
+         false,
+         "",
+         {"Not in first 50 results"},
+         23,
+         50},
+    };
+    std::map<std::string, TFakeReply> replies;
+    std::string stopAt;
+    server.SetHandler([&](const TFakeRequest& request) {
+        if (request.Target == stopAt)
+            StopRequested = true;
+        const auto reply = replies.find(request.Target);
+        return reply == replies.end() ? TFakeReply::Page("", 404, "Not Found") : reply->second;
+    });
+    TMeasurements recorder;
+    scan.Recorder = &recorder;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = int(c.pages.size());
+        for (int i = 1; i <= n; ++i)
+            replies.emplace(Target("Alpha", c.keyword, i),
+                            TFakeReply::Page(ResultPage(
+                                c.pages[std::size_t(i) - 1],
+                                i < n || c.beyond ? Target("Alpha", c.keyword, i + 1) : "")));
+        if (c.beyond)
+            replies.emplace(Target("Alpha", c.keyword, n + 1), *c.beyond);
+        stopAt = c.stopBeyond ? Target("Alpha", c.keyword, n + 1) : "";
+        StopRequested = false;
+        window.log.clear();
+        recorder.kept.clear();
+        Remember("Alpha", c.keyword, kSite + "old", 15, 2);
+
+        Walk("Alpha", c.keyword, 50);
+        EXPECT_EQ(RequestsFor(c.keyword), c.pages.size() + (c.beyond ? 1 : 0));
+        if (c.logged.empty()) {
+            EXPECT_TRUE(window.log.empty()) << window.log.front();
+        } else {
+            ASSERT_EQ(window.log.size(), 1u);
+            EXPECT_EQ(window.log[0].rfind(c.logged, 0), 0u) << window.log[0];
+        }
+        EXPECT_EQ(Records("Alpha", c.keyword), c.records);
+        // The dropped link's best goes on with the not-found record, as after any walk.
+        TClientDataSet& t = tables.SECacheClientDataSet;
+        ASSERT_TRUE(t.Locate("SENAME;Keyword", {Value(std::string("Alpha")), Value(c.keyword)}));
+        if (IsNotFoundUrl(t.FieldByName("url").AsString())) {
+            EXPECT_EQ(t.FieldByName("BestPosition").AsInteger(), 15);
+        }
+        ASSERT_EQ(recorder.kept.size(), 1u);
+        EXPECT_EQ(recorder.kept[0].depth, c.measuredDepth);
+        EXPECT_EQ(recorder.kept[0].results.size(), c.examined);
+        // The history is told the same: the links met, or none.
+        std::vector<std::string> found;
+        for (const TResultEntry& f : recorder.kept[0].found)
+            found.push_back(f.link + "@" + std::to_string(f.position) + "/" +
+                            std::to_string(f.page));
+        EXPECT_EQ(found, IsNotFoundUrl(c.records[0]) ? std::vector<std::string>() : c.records);
+    }
 }
 
 TEST_F(Scan, AWalkThatMeasuredNothingLeavesTheRecordsAsTheyWere) {

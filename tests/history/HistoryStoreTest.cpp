@@ -137,6 +137,11 @@ TEST_F(History, WalksOverDaysAreKeptWithTheirResultListsAndAFailedPairLeavesNoPo
     ASSERT_EQ(window.log.size(), 1u); // the failed pair is logged, not kept
     Serve("shoes", {Links(10), Links(10)});
     ScanOn(Date(2026, 3, 4), {"shoes"}, 20, &recorder);
+    // Page 2 fails: the point claims only the 10 results that page 1 showed.
+    Serve("shoes", {Links(10), {}});
+    server.Route("/s?q=shoes&p=2", TFakeReply::Page("busy", 500, "Internal Server Error"));
+    ScanOn(Date(2026, 3, 5), {"shoes"}, 20, &recorder);
+    EXPECT_EQ(window.log.size(), 2u);
 
     const std::vector<THistoryCheck> checks = store.KeywordChecks("site.example", "shoes");
     std::vector<std::string> described;
@@ -146,10 +151,11 @@ TEST_F(History, WalksOverDaysAreKeptWithTheirResultListsAndAFailedPairLeavesNoPo
                              "2026-03-01 Alpha: " + kSite + "a@3/1",
                              "2026-03-02 Alpha: " + kSite + "a@5/1 " + kSite + "b@12/2",
                              "2026-03-04 Alpha: not found in 20",
+                             "2026-03-05 Alpha: not found in 10",
                          }));
     EXPECT_TRUE(reports.empty());
     // The range starts where asked.
-    EXPECT_EQ(store.KeywordChecks("site.example", "shoes", Date(2026, 3, 2)).size(), 2u);
+    EXPECT_EQ(store.KeywordChecks("site.example", "shoes", Date(2026, 3, 2)).size(), 3u);
 
     // The second day's list as the walk saw it, with each host's move since the first day.
     const std::vector<TCompetitor> list = store.Competitors(checks[1].id, "site.example");
@@ -174,9 +180,10 @@ TEST_F(History, WalksOverDaysAreKeptWithTheirResultListsAndAFailedPairLeavesNoPo
         rows.push_back(r.date.ToIso() + "|" + std::string(r.url) + "|" +
                        std::to_string(r.position) + "|" + std::to_string(r.depth));
     });
-    EXPECT_EQ(rows, (std::vector<std::string>{
-                        "2026-03-01|" + kSite + "a|3|10", "2026-03-02|" + kSite + "a|5|20",
-                        "2026-03-02|" + kSite + "b|12|20", "2026-03-04||0|20"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"2026-03-01|" + kSite + "a|3|10",
+                                              "2026-03-02|" + kSite + "a|5|20",
+                                              "2026-03-02|" + kSite + "b|12|20", "2026-03-04||0|20",
+                                              "2026-03-05||0|10"}));
 }
 
 TEST_F(History, ANewHistoryIsSeededFromTheRankingRecordsOnce) {
