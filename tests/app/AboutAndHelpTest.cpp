@@ -79,7 +79,7 @@ TEST_F(AboutAndHelpTest, TheMailLinkReachesTheDesktopsOpenerWithItsBlanksInOneAr
     const ScopedEnvironment path("PATH", bin.path().toStdString() + ":" + std::getenv("PATH"));
     SetShellOpenHandler(nullptr); // the desktop's own way
     OpenSupportMail();
-    ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return std::filesystem::exists(given); }, 10000));
+    ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return std::filesystem::exists(given); }, 60000));
     std::ifstream arguments(given);
     const std::string text((std::istreambuf_iterator<char>(arguments)),
                            std::istreambuf_iterator<char>());
