@@ -26,6 +26,13 @@ QString BuiltProgram(const char* file) {
     return QString::fromUtf8(QUORVIA_TEST_PROGRAM_DIR) + QLatin1Char('/') + QLatin1String(file);
 }
 
+// A copy of the built program in the program folder, which makes it the program's own folder.
+QString ProgramIn(quorvia::testing::TProgramFolderFixture& folder) {
+    const QString program = QString::fromStdString(folder.Path("quorvia"));
+    EXPECT_TRUE(QFile::copy(BuiltProgram("quorvia"), program));
+    return program;
+}
+
 // The files in the folder and below it, by their paths relative to it, sorted.
 QStringList FilesUnder(const QString& folder) {
     QStringList files;
@@ -99,8 +106,9 @@ public:
     const QString& Display() const { return display_.Name(); }
     QProcess& Process() { return process_; }
 
-    // The id of the visible window titled exactly so, or empty when none showed within a minute
-    // (a loaded machine may take many seconds to start the program) or the program ended.
+    // The id of the visible window titled exactly so (the whole name matched), or empty when none
+    // showed within a minute (a loaded machine may take many seconds to start the program) or the
+    // program ended.
     QString WaitForWindow(const QString& title) {
         QString found;
         quorvia::testing::PumpUntil(
@@ -115,9 +123,19 @@ public:
         return found;
     }
 
+    // The main window's id once the program shows it; empty when there is no display, the
+    // program did not start or no window came (Diagnosis() says which).
+    QString MainWindow() {
+        if (display_.Name().isEmpty() || !process_.waitForStarted())
+            return {};
+        return WaitForWindow(QStringLiteral("Quorvia by Halvex"));
+    }
+
     // What a failed wait needs to be understood: the program's state and what it wrote, and the
     // names of the windows on the display.
     std::string Diagnosis() {
+        if (display_.Name().isEmpty())
+            return "no Xvfb server could be started";
         QString text = QStringLiteral("program %1")
                            .arg(process_.state() == QProcess::NotRunning
                                     ? QStringLiteral("ended with %1").arg(process_.exitCode())
@@ -185,17 +203,12 @@ TEST(ProgramRun, AScanInTheRealWindowEndsWithItsRankingsInTheFileAfterClosing) {
     folder.WriteFile("set.ini", "[inet]\nConnectType=1\ntimeout=5\n"
                                 "[TMainForm]\nSEs=Beta\nWebSite=site.example\n");
     folder.WriteSite("site.example", {"red shoes"});
-    const QString program = QString::fromStdString(folder.Path("quorvia"));
-    ASSERT_TRUE(QFile::copy(BuiltProgram("quorvia"), program));
-
-    TProgramOnDisplay run(program);
-    const QString& display = run.Display();
-    ASSERT_FALSE(display.isEmpty()) << "no Xvfb server could be started";
-    QProcess& quorvia = run.Process();
-    ASSERT_TRUE(quorvia.waitForStarted());
-
-    const QString window = run.WaitForWindow(QStringLiteral("Quorvia by Halvex"));
+    TProgramOnDisplay run(ProgramIn(folder));
+    const QString window = run.MainWindow();
     ASSERT_FALSE(window.isEmpty()) << run.Diagnosis();
+    const QString& display = run.Display();
+    QProcess& quorvia = run.Process();
+
     // The middle of "Check My Rankings": the input strip starts 83 pixels down, under the menu
     // bar and the banner strip, and the button sits at 580,47 in it, 153 x 35.
     XDoTool(display,
@@ -297,15 +310,12 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     TProgramOnDisplay run(prefix.filePath(QStringLiteral("bin/quorvia")), extra);
-    const QString& display = run.Display();
-    ASSERT_FALSE(display.isEmpty()) << "no Xvfb server could be started";
-    QProcess& quorvia = run.Process();
-    ASSERT_TRUE(quorvia.waitForStarted());
-    const QString userFolder = data.filePath(QStringLiteral("Quorvia"));
-    ASSERT_TRUE(quorvia::testing::PumpUntil(
-        [&] { return QFileInfo(userFolder + QStringLiteral("/Cache")).isDir(); }, 60000));
-    const QString window = run.WaitForWindow(QStringLiteral("Quorvia by Halvex"));
+    const QString window = run.MainWindow();
     ASSERT_FALSE(window.isEmpty()) << run.Diagnosis();
+    const QString& display = run.Display();
+    QProcess& quorvia = run.Process();
+    const QString userFolder = data.filePath(QStringLiteral("Quorvia"));
+    EXPECT_TRUE(QFileInfo(userFolder + QStringLiteral("/Cache")).isDir());
     // The shipped engines were read from share/quorvia: a first run that works.
     XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
@@ -326,18 +336,13 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
 TEST(ProgramRun, WindowTitlesAreTheirCaptionsAloneUnderTheWindowSystem) {
     quorvia::testing::TProgramFolderFixture folder;
     folder.WriteEngines({"Alpha"});
-    const QString program = QString::fromStdString(folder.Path("quorvia"));
-    ASSERT_TRUE(QFile::copy(BuiltProgram("quorvia"), program));
-
-    TProgramOnDisplay run(program);
-    const QString& display = run.Display();
-    ASSERT_FALSE(display.isEmpty()) << "no Xvfb server could be started";
-    QProcess& quorvia = run.Process();
-    ASSERT_TRUE(quorvia.waitForStarted());
-
-    // The names the window system holds, matched whole.
-    const QString window = run.WaitForWindow(QStringLiteral("Quorvia by Halvex"));
+    TProgramOnDisplay run(ProgramIn(folder));
+    const QString window = run.MainWindow();
     ASSERT_FALSE(window.isEmpty()) << run.Diagnosis();
+    const QString& display = run.Display();
+    QProcess& quorvia = run.Process();
+
+    // Windows are found by the name the window system holds, matched whole.
     XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
     quorvia::testing::PumpUntil([] { return false; }, 300);
