@@ -56,13 +56,16 @@ QString XDoTool(const QString& display, const QStringList& arguments) {
 
 // An Xvfb server of the test's own, ended with the test. The server picks a free display number
 // itself and writes it once it takes connections, so tests running side by side never share one.
+// It never resets: by default it would each time its last client leaves, and a program that
+// connects while the reset runs (after an xdotool that looked for its window) cannot connect.
 class TVirtualDisplay {
 public:
     TVirtualDisplay() {
         server_.start(QStringLiteral("Xvfb"),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                        QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-noreset")});
         if (!server_.waitForStarted())
             return;
         QByteArray number;
