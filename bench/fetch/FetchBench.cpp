@@ -1,6 +1,8 @@
-// (a) Sequential FetchPage calls of a 300 KB page from a loopback server, in pages per second,
-//     against curl fetching the same URLs one after the other in one process; over plain HTTP
-//     and over HTTPS (a full TLS handshake per page, as every attempt opens a new connection).
+// (a) Sequential FetchPage calls of a 300 KB page (or the size in KB given as the argument; a
+//     small page shows the cost of each request rather than of the transfer) from a loopback
+//     server, in pages per second, against curl fetching the same URLs one after the other in one
+//     process; over plain HTTP and over HTTPS (a full TLS handshake per page, as every attempt
+//     opens a new connection).
 // (b) The processor time a GetTimed spends while it waits 2 s on a silent server.
 
 #include "net/PageFetcher.h"
@@ -28,7 +30,7 @@ using namespace quorvia::testing;
 namespace {
 
 constexpr int Pages = 200;
-constexpr std::size_t PageBytes = 300 * 1024;
+std::size_t PageBytes = 300 * 1024;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -125,7 +127,9 @@ private:
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1)
+        PageBytes = std::size_t(std::stoul(argv[1])) * 1024;
     EnsureCoreApplication();
     ConnectionSettings.ConnectType = 1;
     ConnectionSettings.timeout = 30;

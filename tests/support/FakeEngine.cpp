@@ -327,11 +327,23 @@ void TFakeEngine::Play(QTcpSocket* connection, std::shared_ptr<const TFakeReply>
     connection->flush();
     if (!reply.EndsAt(offset)) {
         QPointer<QTcpSocket> guard(connection);
-        QTimer::singleShot(reply.chunkSize ? reply.intervalMs : 1, this,
-                           [this, guard, shared, offset] {
-                               if (guard)
-                                   Play(guard, shared, offset);
-                           });
+        const auto playOn = [this, guard, shared, offset] {
+            if (guard)
+                Play(guard, shared, offset);
+        };
+        if (reply.chunkSize > 0) {
+            QTimer::singleShot(reply.intervalMs, this, playOn);
+        } else if (connection->bytesToWrite() == 0) {
+            QTimer::singleShot(0, this, playOn); // all of it went out; more after other events
+        } else {
+            // More as soon as some of what waits has gone out: neither a pause between batches
+            // nor a poll while the peer does not read.
+            auto refill = std::make_shared<QMetaObject::Connection>();
+            *refill = connect(connection, &QTcpSocket::bytesWritten, this, [refill, playOn] {
+                QObject::disconnect(*refill);
+                playOn();
+            });
+        }
         return;
     }
     if (reply.reset) {
