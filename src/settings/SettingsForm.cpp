@@ -206,6 +206,7 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     layout->addLayout(fields);
     layout->addWidget(UseAuthTBXCheckBox);
     layout->addLayout(account);
+    layout->addSpacing(layout->spacing() * 2);
     layout->addLayout(buttons);
 
     QWidget* tabOrder[] = {TBXRadioButton1,    TBXRadioButton2,
