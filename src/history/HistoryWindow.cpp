@@ -224,6 +224,14 @@ void THistoryWindow::BuildChart() {
         }
     }
     yAxis->setRange(0, lowest + std::max(1, lowest / 20));
+    // Round positions on the scale (10, 20, ... for a depth of 100), not fifths of the range.
+    int step = 1;
+    for (const int nice : {2, 5, 10, 20, 25, 50})
+        if (lowest / step > 10)
+            step = nice;
+    yAxis->setTickType(QValueAxis::TicksDynamic);
+    yAxis->setTickAnchor(0);
+    yAxis->setTickInterval(step);
     const QDate last(today_.Year(), int(today_.Month()), int(today_.Day()));
     QDate first = checks_.empty() ? last.addDays(-29) : last;
     for (const THistoryCheck& check : checks_)
