@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "app/MessageBoxes.h"
+#include "app/ProgramIcon.h"
 #include "platform/InstanceLock.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     }
     // No application display name: the window system would append it to every dialog's title.
     QApplication app(argc, argv);
+    // The desktop file's name lets a desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.halvex.Quorvia"));
+    QApplication::setWindowIcon(quorvia::ProgramIcon());
     int result = 0;
     {
         quorvia::TMainForm form;

@@ -319,6 +319,16 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
     QProcess& quorvia = run.Process();
     const QString userFolder = data.filePath(QStringLiteral("Quorvia"));
     EXPECT_TRUE(QFileInfo(userFolder + QStringLiteral("/Cache")).isDir());
+    // The window carries the program's icon, in the sizes a panel and a switcher take.
+    QString icon;
+    EXPECT_EQ(RunToEnd(QStringLiteral("xprop"),
+                       {QStringLiteral("-display"), display, QStringLiteral("-id"), window,
+                        QStringLiteral("_NET_WM_ICON")},
+                       &icon),
+              0);
+    for (const char* size : {"Icon (16 x 16)", "Icon (48 x 48)"})
+        EXPECT_TRUE(icon.contains(QLatin1String(size)))
+            << size << ": " << icon.left(200).toStdString();
     // The shipped engines were read from share/quorvia: a first run that works.
     XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
