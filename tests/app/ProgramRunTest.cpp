@@ -134,6 +134,17 @@ public:
         return WaitForWindow(QStringLiteral("Quorvia by Halvex"));
     }
 
+    // Leaves by File, Exit from the keyboard, as a user does; whether the program then ended
+    // within a minute.
+    bool ExitByFileMenu(const QString& window) {
+        XDoTool(display_.Name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        XDoTool(display_.Name(), {QStringLiteral("key"), QStringLiteral("alt+f")});
+        quorvia::testing::PumpUntil([] { return false; }, 300);
+        XDoTool(display_.Name(), {QStringLiteral("key"), QStringLiteral("x")});
+        return quorvia::testing::PumpUntil([&] { return process_.state() == QProcess::NotRunning; },
+                                           60000);
+    }
+
     // What a failed wait needs to be understood: the program's state and what it wrote, and the
     // names of the windows on the display.
     std::string Diagnosis() {
@@ -226,12 +237,7 @@ TEST(ProgramRun, AScanInTheRealWindowEndsWithItsRankingsInTheFileAfterClosing) {
     ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return !FilesUnder(cache).isEmpty(); }, 60000))
         << run.Diagnosis();
     quorvia::testing::PumpUntil([] { return false; }, 2000);
-    XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
-    quorvia::testing::PumpUntil([] { return false; }, 300);
-    XDoTool(display, {QStringLiteral("key"), QStringLiteral("x")});
-    ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return quorvia.state() == QProcess::NotRunning; },
-                                            60000));
+    ASSERT_TRUE(run.ExitByFileMenu(window));
     EXPECT_EQ(quorvia.exitCode(), 0);
     EXPECT_EQ(server.RequestCount(), 1u);
 
@@ -330,12 +336,7 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
         EXPECT_TRUE(icon.contains(QLatin1String(size)))
             << size << ": " << icon.left(200).toStdString();
     // The shipped engines were read from share/quorvia: a first run that works.
-    XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    XDoTool(display, {QStringLiteral("key"), QStringLiteral("alt+f")});
-    quorvia::testing::PumpUntil([] { return false; }, 300);
-    XDoTool(display, {QStringLiteral("key"), QStringLiteral("x")});
-    ASSERT_TRUE(quorvia::testing::PumpUntil([&] { return quorvia.state() == QProcess::NotRunning; },
-                                            60000));
+    ASSERT_TRUE(run.ExitByFileMenu(window));
     EXPECT_EQ(quorvia.exitCode(), 0);
     EXPECT_EQ(quorvia.readAllStandardError().trimmed(), QByteArray());
 
