@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
@@ -134,7 +135,12 @@ int main(int argc, char** argv) {
     ConnectionSettings.ConnectType = 1;
     ConnectionSettings.timeout = 30;
 
-    TrustCaCertificates(TestPki().CaFile);
+    // Only the test CA, as curl is given: with the system's list added, every connection would
+    // load all of it, where a real run loads the system's CAs on demand, one at a time.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(
+        QSslCertificate::fromPath(QString::fromStdString(TestPki().CaFile), QSsl::Pem));
+    QSslConfiguration::setDefaultConfiguration(tls);
 
     double plainRate = 0;
     for (const TTlsIdentity* tls :
