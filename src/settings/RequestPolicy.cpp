@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace quorvia {
 
@@ -69,20 +70,26 @@ void SaveRequestPolicy() {
         std::remove(path.c_str());
         return;
     }
-    // Proxies may carry passwords: the file is the user's alone.
+    // Proxies may carry passwords: the file is the user's alone before anything is written to it.
     const std::string temporary = path + ".new";
+    bool written = false;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& proxy : p.ProxyList)
-            out << proxy << "\n";
-        out.flush();
-        if (!out)
-            throw std::runtime_error("Unable to write to " + path);
+        std::error_code denied;
+        std::filesystem::permissions(
+            temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+            denied);
+        if (out && !denied) {
+            for (const std::string& proxy : p.ProxyList)
+                out << proxy << "\n";
+            out.flush();
+            written = bool(out);
+        }
     }
-    std::filesystem::permissions(temporary, std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_write);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
         throw std::runtime_error("Unable to write to " + path);
+    }
 }
 
 std::vector<std::string> UserAgentList() {
