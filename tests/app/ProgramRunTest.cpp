@@ -282,7 +282,7 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
         << output.toStdString();
     const QStringList installed = FilesUnder(prefix.path());
     for (const char* file :
-         {"bin/quorvia", "share/quorvia/SE.cds", "share/quorvia/IntSe.lst",
+         {"bin/quorvia", "bin/quorvia-cli", "share/quorvia/SE.cds", "share/quorvia/IntSe.lst",
           "share/quorvia/badhtml.lst", "share/quorvia/ua.lst", "share/quorvia/help.chm",
           "share/quorvia/help/toc.hhc", "share/quorvia/help/index.html",
           "share/quorvia/distribution.txt", "share/quorvia/license.txt",
@@ -290,8 +290,16 @@ TEST(ProgramRun, InstalledTheProgramReadsShareAndKeepsTheUsersFilesInTheUserData
           "share/metainfo/example.halvex.Quorvia.metainfo.xml",
           "share/icons/hicolor/48x48/apps/quorvia.png",
           "share/icons/hicolor/256x256/apps/quorvia.png",
-          "share/icons/hicolor/scalable/apps/quorvia.svg"})
+          "share/icons/hicolor/scalable/apps/quorvia.svg", "lib/systemd/user/quorvia-check.timer"})
         EXPECT_TRUE(installed.contains(QLatin1String(file))) << file;
+    // The daily check's service starts the quorvia-cli installed with it, wherever that is.
+    QFile service(prefix.filePath(QStringLiteral("lib/systemd/user/quorvia-check.service")));
+    ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+    const QByteArray serviceText = service.readAll();
+    EXPECT_TRUE(serviceText.contains(
+        "\nExecStart=" + prefix.filePath(QStringLiteral("bin/quorvia-cli")).toUtf8() +
+        " check --all\n"))
+        << serviceText.toStdString();
     EXPECT_EQ(QImage(prefix.filePath(QStringLiteral("share/icons/hicolor/48x48/apps/quorvia.png")))
                   .size(),
               QSize(48, 48));
