@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     // No application display name: the window system would append it to every dialog's title.
     QApplication app(argc, argv);
     // The desktop file's name lets a desktop match the windows to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.halvex.Quorvia"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUORVIA_APP_ID));
     QApplication::setWindowIcon(quorvia::ProgramIcon());
     int result = 0;
     {

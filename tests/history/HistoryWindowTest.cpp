@@ -100,6 +100,7 @@ TEST_F(HistoryWindow, DrawsEachEngineWithNotFoundAtTheDepthAndFollowsTheRange) {
     auto* yAxis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).front());
     EXPECT_TRUE(yAxis->isReverse());
     EXPECT_GE(yAxis->max(), 20);
+    EXPECT_EQ(yAxis->tickInterval(), 2); // round steps, one of them on the depth
 
     const std::vector<QXYSeries*> alpha = SeriesOf(chart, QStringLiteral("Alpha"));
     ASSERT_EQ(alpha.size(), 2u); // broken at the day the site was not found
