@@ -126,7 +126,7 @@ public:
     std::vector<bool> DepthButtonsChosen() const override;
     void RefreshResults() override;
     void PairEnded(const std::string& engine, const std::string& keyword,
-                   const std::string& failure) override;
+                   const TPairEnd& end) override;
 
     // --- the ranking history: export, and the History window of a grid row
     void ExportActionExecute();

@@ -154,9 +154,11 @@ void TMainForm::RefreshResults() {
 }
 
 void TMainForm::PairEnded(const std::string& engine, const std::string& keyword,
-                          const std::string& failure) {
-    // The walk refreshes the rows right after this, which brings the mark in or out.
-    PairMarks.PairEnded(SelectedSiteName(), engine, keyword, failure);
+                          const TPairEnd& end) {
+    // A stopped pair keeps the mark it had. The walk refreshes the rows right after this,
+    // which brings the mark in or out.
+    if (!end.stopped)
+        PairMarks.PairEnded(SelectedSiteName(), engine, keyword, end.failure);
 }
 
 void TMainForm::StopActionExecute() {

@@ -38,8 +38,14 @@ public:
     std::vector<std::string> Engines;
     int Depth = 10;
 
+    // Pairs by what they changed: checked (the rankings measured, to the depth or as far as
+    // the walk examined), stopped part-way (measured, then stopped: what it met is kept), not
+    // checked (nothing changed).
     int PairsChecked = 0;
+    int PairsStopped = 0;
     int PairsNotChecked = 0;
+    // A pair failed after measuring part of its depth.
+    bool SomeFailed = false;
 
     void SetStatusText(const std::string&) override {}
     void SetGaugeEnabled(bool) override {}
@@ -66,19 +72,29 @@ public:
     void RefreshResults() override {}
 
     void PairEnded(const std::string& engine, const std::string& keyword,
-                   const std::string& failure) override {
-        ended_ = {engine, keyword, failure};
+                   const TPairEnd& end) override {
+        ended_ = {engine, keyword, end};
     }
 
     void AfterPair(const std::string& engine, const std::string& keyword, int number,
                    int count) override {
-        // A pair cut short by a stop is not reported as ended: it was not checked.
-        const bool checked = ended_ && ended_->engine == engine && ended_->keyword == keyword &&
-                             ended_->failure.empty();
-        ++(checked ? PairsChecked : PairsNotChecked);
+        // A pair whose error ended the scan is not reported as ended: nothing of it changed.
+        const bool measured = ended_ && ended_->engine == engine && ended_->keyword == keyword &&
+                              ended_->end.measured;
+        std::string outcome = "not checked";
+        if (!measured) {
+            ++PairsNotChecked;
+        } else if (ended_->end.stopped) {
+            ++PairsStopped;
+            outcome = "stopped after " + std::to_string(ended_->end.checkedDepth) +
+                      " results: " + Outcome(engine, keyword);
+        } else {
+            ++PairsChecked;
+            SomeFailed = SomeFailed || !ended_->end.failure.empty();
+            outcome = Outcome(engine, keyword);
+        }
         progress_ << "[" << number << "/" << count << "] " << Site << " | " << engine << " | "
-                  << keyword << " | " << (checked ? Outcome(engine, keyword) : "not checked")
-                  << "\n";
+                  << keyword << " | " << outcome << "\n";
         for (const std::string& message : messages_)
             progress_ << "    " << message << "\n";
         progress_.flush();
@@ -114,7 +130,8 @@ private:
     std::ostream& progress_;
     std::vector<std::string> messages_;
     struct TEnded {
-        std::string engine, keyword, failure;
+        std::string engine, keyword;
+        TPairEnd end;
     };
     std::optional<TEnded> ended_;
 };
@@ -206,9 +223,12 @@ int RunCheck(const TCliCommand& command, TProgramFiles& files, std::ostream& pro
     }
     WaitHandler = nullptr;
     files.SaveTables();
-    progress << window.PairsChecked << " checked, " << window.PairsNotChecked << " not checked"
-             << (stopSignalled ? ", stopped" : "") << ".\n";
-    if (window.PairsNotChecked > 0 || stopSignalled)
+    progress << window.PairsChecked << " checked, ";
+    if (window.PairsStopped > 0)
+        progress << window.PairsStopped << " stopped part-way, ";
+    progress << window.PairsNotChecked << " not checked" << (stopSignalled ? ", stopped" : "")
+             << ".\n";
+    if (window.PairsNotChecked > 0 || window.PairsStopped > 0 || window.SomeFailed || stopSignalled)
         exitCode = ExitSomeNotChecked;
     return exitCode;
 }

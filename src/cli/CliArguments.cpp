@@ -170,12 +170,15 @@ Options of export (quorvia-cli export [--history] [--site NAME] FILE.csv):
   -h, --help      Shows this text.
 
 Progress goes to standard error, a line per engine and keyword, with any error messages.
-Ctrl+C (or SIGTERM) stops the check at once; the rankings checked so far are kept.
+Ctrl+C (or SIGTERM) stops the check at once: a pair stopped part-way keeps what it met and
+leaves the rankings it did not reach as they were; the summary counts the pairs checked,
+stopped part-way and not checked.
 
 Exit codes:
   0  every engine and keyword was checked (export: the file was written; list: the
      table was shown)
-  1  some engine and keyword could not be checked, or the check was stopped
+  1  some engine and keyword could not be checked (or only in part), or the check was
+     stopped
   2  bad usage, files that cannot be read or written (export: the file is left as it
      was), or Quorvia is running
 )";

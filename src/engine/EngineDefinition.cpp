@@ -47,6 +47,10 @@ DefinitionParts SplitDefinition(const TEngineRecord& engine) {
     DefinitionParts parts = SplitDefinition(engine.SearchURL, engine.SearchMask);
     parts.nextFormPattern = engine.NextForm;
     parts.noResultsPattern = engine.NoResults;
+    parts.resultLinkPattern = engine.ResultLink;
+    parts.linkDecoding = ParseLinkDecoding(engine.LinkDecode);
+    parts.lastPagePattern = engine.LastPage;
+    parts.pageSize = ParsePageSize(engine.PageSize);
     return parts;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/EngineSource.h"
+#include "engine/LinkDecoding.h"
 #include "engine/TRegExpr.h"
 
 namespace quorvia {
@@ -28,6 +29,14 @@ struct DefinitionParts {
     std::string nextFormPattern = {};
     // NoResults: the engine's "nothing found" answer; empty when it is not known.
     std::string noResultsPattern = {};
+    // ResultLink and LinkDecode: where a result's address is and how to read it; an empty
+    // pattern takes the link from the snippet.
+    std::string resultLinkPattern = {};
+    std::vector<TLinkStep> linkDecoding = {};
+    // LastPage: only the engine's last page matches it; empty when it has no sign.
+    std::string lastPagePattern = {};
+    // PageSize: results on a full page; 0 when not known.
+    int pageSize = 0;
 };
 
 // Splits SearchURL (prefix, separator, rest of template, separator, next-page pattern) and
@@ -36,7 +45,8 @@ struct DefinitionParts {
 // gives an empty template and a next-page pattern from the joined text's third character on;
 // none leaves the prefix empty too.
 DefinitionParts SplitDefinition(std::string_view searchUrl, std::string_view searchMask);
-// The same for a whole definition, with its NextForm and NoResults patterns.
+// The same for a whole definition, with its optional fields. A LinkDecode or PageSize that
+// does not parse throws (std::runtime_error), as the definition source does.
 DefinitionParts SplitDefinition(const TEngineRecord& engine);
 
 // Every "@@@" of the template replaced by the query form, or the form appended when none.

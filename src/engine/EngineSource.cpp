@@ -8,26 +8,34 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "engine/LinkDecoding.h"
 #include "platform/Text.h"
 
 namespace quorvia {
 
 namespace {
 
-constexpr std::array<std::string TEngineRecord::*, 6> kFields = {
-    &TEngineRecord::SENAME,     &TEngineRecord::MainURL,  &TEngineRecord::SearchURL,
-    &TEngineRecord::SearchMask, &TEngineRecord::NextForm, &TEngineRecord::NoResults};
-constexpr std::array<std::string_view, 6> kFieldNames = {"SENAME",     "MainURL",  "SearchURL",
-                                                         "SearchMask", "NextForm", "NoResults"};
-
 struct TBlock {
     TEngineRecord record;
-    std::array<bool, kFields.size()> seen{};
+    std::array<bool, kEngineFields.size()> seen{};
     int firstLine = 0;
     bool Empty() const { return firstLine == 0; }
 };
 
 } // namespace
+
+int ParsePageSize(std::string_view text) {
+    if (text.empty())
+        return 0;
+    int size = 0;
+    const bool digits = text.size() <= 4 && text.find_first_not_of("0123456789") == text.npos;
+    for (const char c : digits ? text : std::string_view())
+        size = size * 10 + (c - '0');
+    if (size < 1 || size > 1000)
+        throw std::runtime_error("PageSize must be a number from 1 to 1000, not \"" +
+                                 std::string(text) + "\"");
+    return size;
+}
 
 std::vector<TEngineRecord> ParseEngineSource(std::string_view text, const std::string& origin) {
     std::vector<TEngineRecord> records;
@@ -64,17 +72,27 @@ std::vector<TEngineRecord> ParseEngineSource(std::string_view text, const std::s
             fail(number, "expected \"Field: value\"");
         const std::string_view name = line.substr(0, colon);
         std::size_t field = 0;
-        while (field < kFieldNames.size() && !EqualsIgnoreAsciiCase(name, kFieldNames[field]))
+        while (field < kEngineFields.size() &&
+               !EqualsIgnoreAsciiCase(name, kEngineFields[field].name))
             ++field;
-        if (field == kFieldNames.size())
+        if (field == kEngineFields.size())
             fail(number, "unknown field \"" + std::string(name) + "\"");
         if (block.seen[field])
-            fail(number, "field " + std::string(kFieldNames[field]) +
+            fail(number, "field " + std::string(kEngineFields[field].name) +
                              " given twice (a blank line ends an engine)");
         if (block.Empty())
             block.firstLine = number;
         block.seen[field] = true;
-        block.record.*kFields[field] = std::string(line.substr(colon + 2));
+        const std::string value(line.substr(colon + 2));
+        try {
+            if (kEngineFields[field].member == &TEngineRecord::LinkDecode)
+                ParseLinkDecoding(value);
+            else if (kEngineFields[field].member == &TEngineRecord::PageSize)
+                ParsePageSize(value);
+        } catch (const std::exception& e) {
+            fail(number, e.what());
+        }
+        block.record.*kEngineFields[field].member = value;
     }
     finish();
     return records;

@@ -13,26 +13,12 @@ namespace quorvia {
 
 namespace {
 
-struct TFieldOf {
-    std::string_view name;
-    std::string TEngineRecord::*member;
-};
-
-constexpr std::array<TFieldOf, 6> kTableFields = {{
-    {"SENAME", &TEngineRecord::SENAME},
-    {"MainURL", &TEngineRecord::MainURL},
-    {"SearchURL", &TEngineRecord::SearchURL},
-    {"SearchMask", &TEngineRecord::SearchMask},
-    {"NextForm", &TEngineRecord::NextForm},
-    {"NoResults", &TEngineRecord::NoResults},
-}};
-
-// Adds the fields of kTableFields that the table lacks (loaded from an older file), keeping
+// Adds the fields of kEngineFields that the table lacks (loaded from an older file), keeping
 // every record.
 void AddMissingFields(TClientDataSet& engines) {
     std::vector<FieldDef> fields = engines.Fields();
     const std::size_t known = fields.size();
-    for (const TFieldOf& field : kTableFields)
+    for (const TEngineField& field : kEngineFields)
         if (engines.FindFieldIndex(field.name) < 0)
             fields.push_back(TextField(std::string(field.name), 1000));
     if (fields.size() == known)
@@ -52,7 +38,7 @@ void AddMissingFields(TClientDataSet& engines) {
 
 TEngineRecord CurrentEngineRecord(TClientDataSet& engines) {
     TEngineRecord engine;
-    for (const TFieldOf& field : kTableFields)
+    for (const TEngineField& field : kEngineFields)
         if (engines.FindFieldIndex(field.name) >= 0)
             engine.*field.member = engines.FieldByName(field.name).AsString();
     return engine;
@@ -73,7 +59,7 @@ void PutEngineRecord(TClientDataSet& engines, const TEngineRecord& engine) {
         engines.Append();
     }
     // A replaced definition keeps its name as shipped: the ranking records carry it.
-    for (const TFieldOf& field : kTableFields)
+    for (const TEngineField& field : kEngineFields)
         if (!(found && field.member == &TEngineRecord::SENAME))
             engines.FieldByName(field.name).SetAsString(engine.*field.member);
     engines.Post();

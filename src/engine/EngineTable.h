@@ -1,8 +1,8 @@
 #pragma once
 // The engine definitions table (SE_ClientDataSet) as whole definitions, and the user's
-// repaired definitions in the "engines" folder beside "SE.cds". A table loaded from an "SE.cds"
-// written before NextForm and NoResults existed has only the first four fields; its
-// definitions read with those two empty, which is how such an engine always worked.
+// repaired definitions in the "engines" folder beside "SE.cds". A table loaded from an older
+// "SE.cds" lacks some optional fields (it may have only the first four); its definitions read
+// with those empty, which is how such an engine always worked.
 
 #include "engine/EngineSource.h"
 #include "store/Table.h"

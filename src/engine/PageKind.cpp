@@ -91,4 +91,23 @@ std::string NoResultsAnswerMessage(const std::string& engineName, const std::str
            "': the site is recorded as not found. Check the keyword's spelling.";
 }
 
+std::string NoNextPageMessage(const std::string& engineName, const std::string& keyword, int page,
+                              int examined, const std::string& keptPage) {
+    return engineName + ": no next page was found on page " + std::to_string(page) + " for '" +
+           keyword + "', and nothing on it says it is the engine's last page, so the site is " +
+           "checked only in the first " + std::to_string(examined) +
+           " results. If the engine has more pages, repair its next-page pattern with "
+           "engine-check." +
+           WhereKept(keptPage);
+}
+
+std::string RepeatedPageMessage(const std::string& engineName, const std::string& keyword, int page,
+                                int examined, const std::string& keptPage) {
+    return engineName + " answered page " + std::to_string(page) + " for '" + keyword +
+           "' with results of an earlier page again, as engines do when they limit a client: "
+           "they were not counted, and the site is checked only in the first " +
+           std::to_string(examined) + " results. Wait an hour or more before you scan " +
+           engineName + " again, or scan it through another connection." + WhereKept(keptPage);
+}
+
 } // namespace quorvia

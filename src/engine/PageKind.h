@@ -28,4 +28,11 @@ std::string RefusalMessage(int status, const std::string& engineName, const std:
 // The line for the engine's own "nothing found" answer.
 std::string NoResultsAnswerMessage(const std::string& engineName, const std::string& keyword);
 
+// The lines for a walk that ended short of its depth after `examined` results: page `page` had
+// no next page but did not look like the engine's last, or it repeated results of earlier pages.
+std::string NoNextPageMessage(const std::string& engineName, const std::string& keyword, int page,
+                              int examined, const std::string& keptPage);
+std::string RepeatedPageMessage(const std::string& engineName, const std::string& keyword, int page,
+                                int examined, const std::string& keptPage);
+
 } // namespace quorvia

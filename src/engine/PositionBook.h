@@ -13,6 +13,7 @@
 #include "platform/Date.h"
 #include "store/Table.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ public:
     // False when the link (in any letter case) is in already.
     bool Add(std::string_view link);
     bool Contains(std::string_view link) const;
+    bool Empty() const { return links_.empty(); }
 
 private:
     std::set<std::string> links_; // lowered
@@ -42,6 +44,18 @@ struct TCarriedBest {
     Date date;
 };
 
+// How far a walk looked at the pair's results.
+enum class TWalkReach {
+    WholeDepth, // to the depth, or to the engine's last page
+    Examined,   // only the results it examined: the engine gave no further page without saying
+                // it had no more, or a failure cut the walk short
+    Stopped,    // as Examined, ended by the user (or a signal)
+};
+
+// True when two addresses differ at most in their scheme (http or https) and one trailing "/":
+// a link kept before the scheme was kept, and the same page today.
+bool SameAddressButScheme(std::string_view a, std::string_view b);
+
 // One walk's bookkeeping over SECacheClientDataSet (or a table of its fields). Make one per
 // walk: the carried best values start afresh with it. Table errors propagate untouched.
 class TPositionBook {
@@ -50,14 +64,19 @@ public:
 
     // Start of a walk: removes the pair's not-found record, carrying its best values.
     void DropNotFoundRecords(std::string_view engineName, std::string_view keyword);
-    // A new site link of the walk: updates its record (exact search) or appends one.
+    // A new site link of the walk: updates its record (exact search; else the record whose url
+    // differs only by scheme or trailing "/", which then takes the new url) or appends one.
     void RecordFoundLink(std::string_view engineName, std::string_view keyword,
                          std::string_view link, int position, int page);
     // End of a walk: removes the records of links not met again; leaves one not-found record,
-    // "not in first <depth>", when none is left. depth is how deep the walk looked. The caller
-    // rebuilds the result rows afterwards.
+    // "not in first <depth>", when none is left. depth is how deep the walk looked. A walk that
+    // did not look to its whole depth leaves the records of links it could not have met (kept
+    // at a position beyond depth) exactly as they were; a stopped one that leaves nothing of
+    // the pair puts back the not-found record it dropped, rather than claim less than that did.
+    // The caller rebuilds the result rows afterwards.
     void FinishPairRecords(std::string_view engineName, std::string_view keyword,
-                           const TFoundLinks& foundLinks, int depth);
+                           const TFoundLinks& foundLinks, int depth,
+                           TWalkReach reach = TWalkReach::WholeDepth);
 
     const TCarriedBest& CarriedBest() const { return carried_; }
 
@@ -67,10 +86,19 @@ private:
     template <typename Pick>
     void DeletePairRecords(std::string_view engineName, std::string_view keyword, Pick pick);
     void CarryBestOfCurrent();
-    void AppendNotFound(std::string_view engineName, std::string_view keyword, int depth);
+    void AppendNotFound(std::string_view engineName, std::string_view keyword,
+                        const std::string& url, const TCarriedBest& best);
+    bool LocateSamePage(std::string_view engineName, std::string_view keyword,
+                        std::string_view link);
 
     TClientDataSet& rankings_;
     TCarriedBest carried_;
+    // The not-found record DropNotFoundRecords removed, as it was.
+    struct TDropped {
+        std::string url;
+        TCarriedBest best;
+    };
+    std::optional<TDropped> dropped_;
 };
 
 } // namespace quorvia

@@ -45,24 +45,52 @@ bool TResultSteps::Take() {
     return true;
 }
 
+std::string_view TResultSteps::Block() const {
+    const std::size_t end =
+        cut_ ? followStart_ : std::size_t(snippet_.data() + snippet_.size() - page_.data());
+    return page_.substr(start_, end - start_);
+}
+
+TResultLinkReader::TResultLinkReader(const DefinitionParts& definition)
+    : pattern_(definition.resultLinkPattern), steps_(definition.linkDecoding) {}
+
+std::string TResultLinkReader::Link(const TResultSteps& result) {
+    if (!pattern_.Expression().empty() && pattern_.FindFirst(result.Block())) {
+        for (int group = 1; group <= pattern_.GroupCount(); ++group) {
+            if (pattern_.MatchPos(group) == TRegExpr::npos)
+                continue;
+            std::string address = ResultAddress(DecodeLink(pattern_.Match(group), steps_));
+            if (!address.empty())
+                return address;
+            break;
+        }
+    }
+    return ExtractResultLink(result.Snippet());
+}
+
 TPageCheck CheckResultPage(const DefinitionParts& definition, std::string_view page) {
     TPageCheck check;
     TRegExpr results(definition.resultPattern);
     TRegExpr cutter(definition.resultPattern);
     TResultSteps steps(results, cutter);
+    TResultLinkReader links(definition);
     for (bool found = steps.First(page); found; found = steps.Next()) {
         TCheckedResult result;
         result.position = int(check.results.size()) + 1;
         result.matchStart = steps.MatchStart();
         result.snippetStart = steps.SnippetStart();
         result.snippet = std::string(steps.Snippet());
-        result.link = ExtractResultLink(result.snippet);
+        result.link = links.Link(steps);
         result.cut = steps.Cut();
         check.results.push_back(std::move(result));
     }
     TRegExpr next(definition.nextPagePattern);
     TRegExpr form(definition.nextFormPattern);
     check.next = NextPageRequest(definition, page, next, form);
+    if (!definition.lastPagePattern.empty()) {
+        TRegExpr lastPage(definition.lastPagePattern);
+        check.lastPageSign = lastPage.FindFirst(page);
+    }
     return check;
 }
 

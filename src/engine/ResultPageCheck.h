@@ -40,6 +40,9 @@ public:
     std::size_t MatchStart() const { return start_; }
     std::size_t SnippetStart() const { return cut_ ? start_ : end_; }
     std::string_view Snippet() const { return snippet_; }
+    // The result's own text: from the start of its match to the start of the next result's
+    // (or to its snippet's end).
+    std::string_view Block() const;
     // The result's match ran over the next result's start and was cut there.
     bool Cut() const { return cut_; }
 
@@ -56,6 +59,20 @@ private:
     bool cut_ = false;
 };
 
+// A result's link as the definition says to take it: the address that its ResultLink pattern
+// captures in the result's own text, decoded by its LinkDecode steps; without a ResultLink, or
+// when that gives no http(s) address, ExtractResultLink of the snippet.
+class TResultLinkReader {
+public:
+    explicit TResultLinkReader(const DefinitionParts& definition);
+
+    std::string Link(const TResultSteps& result);
+
+private:
+    TRegExpr pattern_;
+    std::vector<TLinkStep> steps_;
+};
+
 struct TCheckedResult {
     int position = 0;             // 1-based, in page order
     std::size_t matchStart = 0;   // offset of the result pattern's match in the page
@@ -68,6 +85,7 @@ struct TCheckedResult {
 struct TPageCheck {
     std::vector<TCheckedResult> results;
     std::optional<TPageRequest> next; // none when neither a next-page link nor form is found
+    bool lastPageSign = false;        // the definition's LastPage pattern matches the page
 };
 
 // The next page's request: the next-page link when the pattern finds one, else the next-page

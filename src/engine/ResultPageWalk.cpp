@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace quorvia {
@@ -36,19 +37,16 @@ public:
 
     void Run() {
         std::exception_ptr escaped;
-        bool askedToTheEnd = false; // checked, or failed for a reason that was logged
-        std::string failure;
+        TPairEnd end;
         try {
             SetUp();
             try {
                 PageLoop();
-                askedToTheEnd = true;
             } catch (const std::exception& error) {
-                cutShort_ = true;
+                reach_ = StopRequested ? TWalkReach::Stopped : TWalkReach::Examined;
                 if (!StopRequested) {
                     window_.LogError(error.what());
-                    askedToTheEnd = true;
-                    failure = error.what();
+                    end.failure = error.what();
                 }
             }
         } catch (...) {
@@ -56,8 +54,12 @@ public:
         }
         if (!escaped)
             escaped = setUpFailure_;
-        if (askedToTheEnd && !escaped)
-            window_.PairEnded(engineName_, keyword_, failure);
+        end.measured = measured_;
+        end.stopped = reach_ == TWalkReach::Stopped;
+        end.checkedDepth = CheckedDepth();
+        end.depth = depth_;
+        if (!escaped)
+            window_.PairEnded(engineName_, keyword_, end);
         End();
         if (escaped)
             std::rethrow_exception(escaped);
@@ -78,6 +80,8 @@ private:
         nextPage_.SetExpression(parts_.nextPagePattern);
         nextForm_.SetExpression(parts_.nextFormPattern);
         noResults_.SetExpression(parts_.noResultsPattern);
+        lastPage_.SetExpression(parts_.lastPagePattern);
+        links_.emplace(parts_);
         request_.address = FirstQueryAddress(parts_.queryTemplate, queryForm_);
         checkComplete_ = !EngineInList(scan_.BadHtmlList, engineName_);
         // The selector and the option are disabled while a scan runs.
@@ -153,6 +157,48 @@ private:
             kind, engineName_, keyword_, KeepOddPage(engineName_, queryForm_, page_, cacheIndex)));
     }
 
+    // The links of the page's results, in page order (empty for a result without one).
+    std::vector<std::string> PageLinks(TResultSteps& steps, bool matched) {
+        std::vector<std::string> links;
+        for (; matched; matched = steps.Next())
+            // As the url field keeps it, so that the next walk finds the record again.
+            links.push_back(CutToChars(links_->Link(steps), linkLimit_));
+        return links;
+    }
+
+    // An engine that limits a client may answer a later page with an earlier one again; its
+    // results are not new positions. Engines repeat a result or two across pages on their own.
+    bool RepeatsEarlierPages(const std::vector<std::string>& links) const {
+        std::size_t withLink = 0, repeated = 0;
+        for (const std::string& link : links) {
+            if (link.empty())
+                continue;
+            ++withLink;
+            repeated += metLinks_.Contains(link) ? 1 : 0;
+        }
+        return withLink > 0 && repeated * 2 > withLink;
+    }
+
+    // A page without a next page is the engine's last when the definition's sign says so, or
+    // when it shows fewer results than a full page (the definition's PageSize, else the walk's
+    // first page).
+    bool IsLastPage(std::size_t results) {
+        if (!lastPage_.Expression().empty() && lastPage_.FindFirst(page_))
+            return true;
+        const std::size_t fullPage = parts_.pageSize > 0 ? std::size_t(parts_.pageSize)
+                                     : pageIndex_ > 1    ? firstPage_
+                                                         : 0;
+        return results < fullPage;
+    }
+
+    // The walk ends short of its depth, as far as it examined, with a line saying why.
+    void EndShort(const std::string& message) {
+        reach_ = TWalkReach::Examined;
+        window_.LogError(message);
+    }
+
+    std::string KeptPage() { return KeepOddPage(engineName_, queryForm_, page_, pageIndex_ - 1); }
+
     void PageLoop() {
         for (;;) {
             window_.SetStatusText("Querying '" + engineName_ + "' with keyword '" + keyword_ +
@@ -160,18 +206,27 @@ private:
             GetPage();
             ++pageIndex_;
             TResultSteps steps(results_, snippetEnd_);
-            bool matched = steps.First(page_);
+            const bool matched = steps.First(page_);
             if (!matched && HandleEmptyPage() == TEmptyPage::Ended)
                 return;
+            const std::vector<std::string> links = PageLinks(steps, matched);
+            if (measured_ && RepeatsEarlierPages(links)) {
+                EndShort(
+                    RepeatedPageMessage(engineName_, keyword_, pageIndex_, position_, KeptPage()));
+                return;
+            }
             if (fetched_)
                 WriteCachedPage(engineName_, queryForm_, page_, pageIndex_ - 1);
             if (!StartMeasuring())
                 return;
-            CountMatch(matched);
-            while (matched && position_ <= depth_) {
+            if (pageIndex_ == 1)
+                firstPage_ = links.size();
+            for (const std::string& link : links) {
+                ++position_;
+                ++done_;
+                if (position_ > depth_)
+                    break;
                 window_.ProcessMessages();
-                // As the url field keeps it, so that the next walk finds the record again.
-                const std::string link = CutToChars(ExtractResultLink(steps.Snippet()), linkLimit_);
                 if (scan_.Recorder)
                     seen_.results.push_back({position_, pageIndex_, link});
                 if (IsSiteLink(siteName_, link) && found_.Add(link)) {
@@ -183,27 +238,38 @@ private:
                         return;
                     }
                 }
-                matched = CountMatch(steps.Next());
             }
+            for (const std::string& link : links)
+                if (!link.empty())
+                    metLinks_.Add(link);
             window_.SetGaugePosition(total_ > 0 ? done_ * 100 / total_ : 0);
             if (position_ >= depth_)
                 return;
             std::optional<TPageRequest> next = NextPageRequest(parts_, page_, nextPage_, nextForm_);
-            if (!next)
+            if (!next) {
+                if (!IsLastPage(links.size()))
+                    EndShort(NoNextPageMessage(engineName_, keyword_, pageIndex_, position_,
+                                               KeptPage()));
                 return;
+            }
             request_ = std::move(*next);
         }
     }
 
+    // How deep the pair's records may claim the site is not: the whole depth, or the results
+    // examined.
+    int CheckedDepth() const {
+        return reach_ == TWalkReach::WholeDepth ? depth_ : std::min(position_, depth_);
+    }
+
     void End() {
         window_.SetStatusText("");
-        // A walk cut short by a failure or a stop looked only at the results before it: the
-        // site may stand just below them, so that is as far as "not found" may claim.
-        const int checkedDepth = cutShort_ ? std::min(position_, depth_) : depth_;
+        const int checkedDepth = CheckedDepth();
         if (measured_)
-            book_.FinishPairRecords(engineName_, keyword_, found_, checkedDepth);
+            book_.FinishPairRecords(engineName_, keyword_, found_, checkedDepth, reach_);
         window_.RefreshResults();
-        if (measured_ && scan_.Recorder) {
+        // A stopped pair was not measured to any depth the user chose: the history keeps none.
+        if (measured_ && scan_.Recorder && reach_ != TWalkReach::Stopped) {
             seen_.siteName = siteName_;
             seen_.engineName = engineName_;
             seen_.keyword = keyword_;
@@ -223,14 +289,16 @@ private:
 
     TPositionBook book_;
     TFoundLinks found_;
+    TFoundLinks metLinks_;  // every result link of the pages before the current one
     TPairMeasurement seen_; // filled only for a recorder
     std::string queryForm_, referrer_, siteName_, page_;
     TPageRequest request_;
     DefinitionParts parts_;
-    TRegExpr results_, snippetEnd_, nextPage_, nextForm_, noResults_;
-    bool checkComplete_ = true, firstOnly_ = false, measured_ = false, fetched_ = false,
-         cutShort_ = false; // the page loop ended by an error or a stop
-    std::size_t linkLimit_ = 0;
+    TRegExpr results_, snippetEnd_, nextPage_, nextForm_, noResults_, lastPage_;
+    std::optional<TResultLinkReader> links_;
+    bool checkComplete_ = true, firstOnly_ = false, measured_ = false, fetched_ = false;
+    TWalkReach reach_ = TWalkReach::WholeDepth;
+    std::size_t linkLimit_ = 0, firstPage_ = 0; // results on the walk's first page
     int pageIndex_ = 0, position_ = 0;
     std::exception_ptr setUpFailure_;
 };

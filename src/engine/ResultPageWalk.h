@@ -4,9 +4,12 @@
 // followed until the depth, the engine's last page, or (when asked) the site's first link.
 //
 // A walk that got no page, or whose first page held no result at all, leaves the pair's
-// ranking records exactly as they were: nothing was measured, so nothing is claimed. One that
-// a failure or a stop cut short after that claims "not found" only as deep as the results it
-// examined; one that ended at the engine's last page claims the whole depth.
+// ranking records exactly as they were: nothing was measured, so nothing is claimed. A walk
+// claims the whole depth only when it looked that deep or the engine said it had no more (its
+// last page, by the definition's sign or by a short page). One that ended short of that (a
+// failure, a stop, a page without a next page that is not the last, a page repeating earlier
+// ones) claims "not found" only as deep as the results it examined, and leaves the records of
+// links kept below that as they were; a stopped one gives the history nothing.
 
 #include "engine/PairRecorder.h"
 #include "engine/ScanWindow.h"
@@ -29,8 +32,8 @@ struct TScanContext {
 // One engine-and-keyword pair. done rises by one per result met; the gauge shows
 // done * 100 / total after each page. A failure inside the page loop is logged (unless the
 // user asked to stop) and ends the walk; a failure in setting up (an unknown engine, a table
-// error before the first result) leaves the walk after its ending steps. A pair asked to its
-// end, checked or failed, is reported to the window (PairEnded) before those steps.
+// error before the first result) leaves the walk after its ending steps. Every pair but one
+// whose error ends the scan is reported to the window (PairEnded) before those steps.
 void CheckEngineKeyword(TScanContext& scan, const std::string& engineName,
                         const std::string& keyword, int depth, int& done, int total);
 

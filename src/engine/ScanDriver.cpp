@@ -124,8 +124,8 @@ public:
     std::vector<bool> DepthButtonsChosen() const override { return window_.DepthButtonsChosen(); }
     void RefreshResults() override { window_.RefreshResults(); }
     void PairEnded(const std::string& engine, const std::string& keyword,
-                   const std::string& failure) override {
-        window_.PairEnded(engine, keyword, failure);
+                   const TPairEnd& end) override {
+        window_.PairEnded(engine, keyword, end);
     }
     void AfterPair(const std::string& engine, const std::string& keyword, int number,
                    int count) override {

@@ -7,6 +7,21 @@
 
 namespace quorvia {
 
+// How one engine-and-keyword pair ended, for the window and the command-line tool.
+struct TPairEnd {
+    // The pair's ranking records were changed: the walk got a page with results (or the
+    // engine's own "nothing found").
+    bool measured = false;
+    // The user (or a signal) stopped the walk.
+    bool stopped = false;
+    // The depth the records claim: the chosen depth, or the results examined when the walk
+    // ended short of it.
+    int checkedDepth = 0;
+    int depth = 0;
+    // Why the walk failed, as its log line gives it; empty when it did not fail.
+    std::string failure = {};
+};
+
 class IScanWindow {
 public:
     virtual ~IScanWindow() = default;
@@ -40,11 +55,10 @@ public:
     // Rebuilds the result rows of the current site.
     virtual void RefreshResults() = 0;
 
-    // One engine-and-keyword pair has been asked to its end: checked when failure is empty,
-    // else not checked, for the reason its log line gives. A pair the user stopped, or one whose
-    // error ended the scan, is not reported. Comes before the pair's last RefreshResults.
+    // One engine-and-keyword pair has ended, failed or stopped included; a pair whose error
+    // ended the scan is not reported. Comes before the pair's last RefreshResults.
     virtual void PairEnded(const std::string& /*engine*/, const std::string& /*keyword*/,
-                           const std::string& /*failure*/) {}
+                           const TPairEnd& /*end*/) {}
     // The driver is done with a pair, its bookkeeping included, whether or not it was reported
     // to PairEnded. number counts the pairs done with in this scan, this one included, out of
     // count. The window's gauge says enough; the command-line tool prints a line.

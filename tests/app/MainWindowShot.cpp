@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
         form.SetGaugePosition(33);
         form.SetStatusText("Querying 'Yahoo' with keyword 'red shoes'.");
         form.LogError(kFailure);
-        form.PairEnded("Yahoo", "red shoes", kFailure);
+        quorvia::TPairEnd failed;
+        failed.failure = kFailure;
+        form.PairEnded("Yahoo", "red shoes", failed);
         form.RefreshResults();
         if (scene == "unchecked") {
             form.SetStatusText("");

@@ -163,7 +163,11 @@ TEST_F(CliProgram, CheckScansTheRememberedChoicesAndSavesTheRankingsThatListShow
 TEST_F(CliProgram, SitesEnginesAndDepthFromTheCommandLine) {
     WriteEngines({"Alpha", "Beta", "Gamma"});
     WriteSites({{"a.example", {"x"}}, {"b.example", {"red shoes"}}});
-    server.SetFallback(TFakeReply::Page(ResultPage({"http://r1.other.test/"}, "/gamma/next")));
+    // One result a page, another on each page.
+    server.SetHandler([&](const TFakeRequest&) {
+        const std::string n = std::to_string(server.RequestCount());
+        return TFakeReply::Page(ResultPage({"http://r" + n + ".other.test/"}, "/gamma/next" + n));
+    });
 
     const TRun check =
         Run({QStringLiteral("check"), QStringLiteral("--all"), QStringLiteral("--engine"),

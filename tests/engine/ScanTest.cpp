@@ -65,8 +65,10 @@ public:
     std::vector<bool> DepthButtonsChosen() const override { return depthButtons; }
     void RefreshResults() override { ++refreshes; }
     void PairEnded(const std::string& engine, const std::string& keyword,
-                   const std::string& failure) override {
-        pairs.push_back(engine + "/" + keyword + (failure.empty() ? "" : ": " + failure));
+                   const TPairEnd& end) override {
+        if (!end.stopped)
+            pairs.push_back(engine + "/" + keyword +
+                            (end.failure.empty() ? "" : ": " + end.failure));
     }
     void AfterPair(const std::string& engine, const std::string& keyword, int number,
                    int count) override {
@@ -78,7 +80,7 @@ public:
     std::string status = "untouched";
     std::vector<int> gauge;
     std::vector<std::string> log;
-    std::vector<std::string> pairs;      // "engine/keyword", with ": failure" when not checked
+    std::vector<std::string> pairs; // "engine/keyword", with ": failure"; stopped ones left out
     std::vector<std::string> afterPairs; // "number/count engine/keyword"
     bool scanForFirst = false;
     std::vector<std::string> engines;
@@ -111,6 +113,15 @@ std::vector<std::string> Links(int count, const std::map<int, std::string>& site
     return links;
 }
 
+// The links as page n shows them: other sites' results told apart by page
+// ("r3.p2.other.test"), since an engine's pages do not repeat each other.
+std::vector<std::string> OnPage(std::vector<std::string> links, int n) {
+    for (std::string& link : links)
+        if (const std::size_t at = link.find(".other.test"); at != std::string::npos)
+            link.insert(at, ".p" + std::to_string(n));
+    return links;
+}
+
 class Scan : public ::testing::Test {
 protected:
     Scan() {
@@ -135,14 +146,16 @@ protected:
     static std::string Target(const std::string& engine, const std::string& query, int n) {
         return QueryPath(engine) + "?q=" + query + (n > 1 ? "&p=" + std::to_string(n) : "");
     }
-    // Routes the pages, each but the last with a link to the next.
+    // Routes the pages (OnPage), each but the last with a link to the next.
     void Serve(const std::string& engine, const std::string& query,
                const std::vector<std::vector<std::string>>& pages) {
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            server.Route(Target(engine, query, int(i) + 1),
-                         TFakeReply::Page(ResultPage(
-                             pages[i], i + 1 < pages.size() ? Target(engine, query, int(i) + 2)
-                                                            : std::string())));
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            server.Route(
+                Target(engine, query, int(i) + 1),
+                TFakeReply::Page(ResultPage(OnPage(pages[i], int(i) + 1),
+                                            i + 1 < pages.size() ? Target(engine, query, int(i) + 2)
+                                                                 : std::string())));
+        }
     }
     std::size_t RequestsFor(const std::string& query) const {
         std::size_t count = 0;
@@ -254,7 +267,7 @@ TEST_F(Scan, TheWalkCountsResultsAcrossPagesAndStopsAtTheDepth) {
          {kSite + "a@5/1"}},
         {"a later page without results leads on to the next",
          "empty",
-         {Links(10), {}, Links(10, {{3, "a"}})},
+         {Links(10), {}, Links(5, {{3, "a"}})},
          30,
          false,
          3,
@@ -292,9 +305,10 @@ TEST_F(Scan, ASecondScanOnTheSameDayTakesEveryPageFromTheCache) {
     EXPECT_TRUE(window.log.empty());
 }
 
-// Cut short after its first page, a walk keeps the links it met and drops the rest, and says
-// "not found" only as deep as it looked; at the engine's last page it claims the whole depth.
-TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamined) {
+// A walk that ended short of its depth keeps the links it met, removes those it should have
+// met, leaves those kept below what it examined as they were, and says "not found" only as deep
+// as it looked. At the engine's last page it claims the whole depth.
+TEST_F(Scan, AWalkEndedShortClaimsOnlyWhatItExamined) {
     struct TCase {
         const char* what;
         std::string keyword;
@@ -304,11 +318,12 @@ TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamine
         bool stopBeyond;    // "Stop scanning" pressed while that answer is on its way
         std::string logged; // the start of the one log line; empty: none
         std::vector<std::string> records;
-        std::size_t examined; // results handed to the recorder
-        int measuredDepth;
+        int measuredDepth; // the history's depth; 0: the history is given nothing
+        std::size_t examined;
     };
     const TFakeReply unreachable =
         TFakeReply::Redirect("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/gone");
+    const std::string kept = kSite + "old@15/2";
     const std::vector<TCase> cases = {
         {"the connection fails on page 2 after a find on page 1",
          "found",
@@ -316,7 +331,7 @@ TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamine
          unreachable,
          false,
          "Connection error: 10061 ",
-         {kSite + "a@3/1"},
+         {kSite + "a@3/1", kept},
          10,
          10},
         {"the connection fails on page 2, nothing met",
@@ -325,10 +340,10 @@ TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamine
          unreachable,
          false,
          "Connection error: 10061 ",
-         {"Not in first 10 results"},
+         {kept},
          10,
          10},
-        {"the connection fails on page 3",
+        {"the connection fails on page 3, past the kept link",
          "third",
          {Links(10), Links(10)},
          unreachable,
@@ -343,7 +358,7 @@ TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamine
          TFakeReply::Page(kCaptchaPage),
          false,
          "Alpha answered 'captcha' with a captcha",
-         {"Not in first 10 results"},
+         {kept},
          10,
          10},
         {"a stop during page 2's fetch",
@@ -352,18 +367,39 @@ TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamine
          TFakeReply::Silence(),
          true,
          "",
-         {"Not in first 10 results"},
+         {kept},
+         0,
+         0},
+        {"a full first page without a next link",
+         "nonext",
+         {Links(10)},
+         std::nullopt,
+         false,
+         "Alpha: no next page was found on page 1 for 'nonext', and nothing on it says it is "
+         "the engine's last page, so the site is checked only in the first 10 results. If the "
+         "engine has more pages, repair its next-page pattern with engine-check. The page is "
+         "kept in ",
+         {kept},
          10,
          10},
-        {"the engine's last page short of the depth",
+        {"a page 2 that repeats page 1",
+         "repeat",
+         {Links(10, {{4, "a"}})},
+         TFakeReply::Page(ResultPage(OnPage(Links(10, {{4, "a"}}), 1))),
+         false,
+         "Alpha answered page 2 for 'repeat' with results of an earlier page again",
+         {kSite + "a@4/1", kept},
+         10,
+         10},
+        {"the engine's last page, shorter than the first",
          "last",
-         {Links(10), Links(13)},
+         {Links(10), Links(3)},
          std::nullopt,
          false,
          "",
-         {"Not in first 50 results"},
-         23,
-         50},
+         {"Not in first 100 results"},
+         100,
+         13},
     };
     std::map<std::string, TFakeReply> replies;
     std::string stopAt;
@@ -381,7 +417,7 @@ TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamine
         for (int i = 1; i <= n; ++i)
             replies.emplace(Target("Alpha", c.keyword, i),
                             TFakeReply::Page(ResultPage(
-                                c.pages[std::size_t(i) - 1],
+                                OnPage(c.pages[std::size_t(i) - 1], i),
                                 i < n || c.beyond ? Target("Alpha", c.keyword, i + 1) : "")));
         if (c.beyond)
             replies.emplace(Target("Alpha", c.keyword, n + 1), *c.beyond);
@@ -391,7 +427,7 @@ TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamine
         recorder.kept.clear();
         Remember("Alpha", c.keyword, kSite + "old", 15, 2);
 
-        Walk("Alpha", c.keyword, 50);
+        Walk("Alpha", c.keyword, 100);
         EXPECT_EQ(RequestsFor(c.keyword), c.pages.size() + (c.beyond ? 1 : 0));
         if (c.logged.empty()) {
             EXPECT_TRUE(window.log.empty()) << window.log.front();
@@ -406,6 +442,10 @@ TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamine
         if (IsNotFoundUrl(t.FieldByName("url").AsString())) {
             EXPECT_EQ(t.FieldByName("BestPosition").AsInteger(), 15);
         }
+        if (c.measuredDepth == 0) {
+            EXPECT_TRUE(recorder.kept.empty());
+            continue;
+        }
         ASSERT_EQ(recorder.kept.size(), 1u);
         EXPECT_EQ(recorder.kept[0].depth, c.measuredDepth);
         EXPECT_EQ(recorder.kept[0].results.size(), c.examined);
@@ -414,8 +454,43 @@ TEST_F(Scan, AWalkEndedAfterItsFirstPageKeepsWhatItMetAndClaimsOnlyWhatItExamine
         for (const TResultEntry& f : recorder.kept[0].found)
             found.push_back(f.link + "@" + std::to_string(f.position) + "/" +
                             std::to_string(f.page));
-        EXPECT_EQ(found, IsNotFoundUrl(c.records[0]) ? std::vector<std::string>() : c.records);
+        std::vector<std::string> met;
+        for (const std::string& record : c.records)
+            if (record != kept && !IsNotFoundUrl(record))
+                met.push_back(record);
+        EXPECT_EQ(found, met);
     }
+}
+
+// A stop on page 3 of a 100-deep walk: the links kept at 41 and 48 were never reached, so they
+// stay as they were; what page 1 showed is recorded; the history gets no point.
+TEST_F(Scan, AStoppedWalkLeavesWhatItDidNotReachAsItWas) {
+    Serve("Alpha", "deep", {Links(10, {{6, "top"}}), Links(10), Links(10)});
+    Remember("Alpha", "deep", kSite + "x", 41, 5);
+    Remember("Alpha", "deep", kSite + "y", 48, 5);
+    Remember("Alpha", "deep", kSite + "z", 12, 2);
+    TMeasurements recorder;
+    scan.Recorder = &recorder;
+    window.onMessages = [&] {
+        if (server.RequestCount() == 2)
+            StopRequested = true; // while page 2's results are being stepped through
+    };
+    server.Route(Target("Alpha", "deep", 3), TFakeReply::Silence());
+    Walk("Alpha", "deep", 100);
+    StopRequested = false;
+    EXPECT_EQ(Records("Alpha", "deep"),
+              (std::vector<std::string>{kSite + "top@6/1", kSite + "x@41/5", kSite + "y@48/5"}));
+    EXPECT_TRUE(recorder.kept.empty());
+    EXPECT_TRUE(window.log.empty());
+
+    // Stopped again with nothing of the site met, the pair keeps the claim it had.
+    Serve("Alpha", "none", {Links(10), Links(10)});
+    TPositionBook(tables.SECacheClientDataSet).FinishPairRecords("Alpha", "none", {}, 50);
+    window.onMessages = [&] { StopRequested = true; };
+    Walk("Alpha", "none", 100);
+    window.onMessages = nullptr;
+    StopRequested = false;
+    EXPECT_EQ(Records("Alpha", "none"), (std::vector<std::string>{"Not in first 50 results"}));
 }
 
 TEST_F(Scan, AWalkThatMeasuredNothingLeavesTheRecordsAsTheyWere) {
@@ -655,7 +730,9 @@ TEST_F(Scan, StopDuringAFetchEndsThePairUnloggedAndStartsNoOther) {
     EXPECT_EQ(server.RequestCount(), 2u);
     EXPECT_TRUE(window.log.empty());
     EXPECT_TRUE(window.pairs.empty()); // stopped: neither checked nor failed
-    EXPECT_EQ(Records("Alpha", "shoes"), (std::vector<std::string>{kSite + "a@3/1"}));
+    // The link kept at 15 was never reached.
+    EXPECT_EQ(Records("Alpha", "shoes"),
+              (std::vector<std::string>{kSite + "a@3/1", kSite + "old@15/2"}));
     EXPECT_EQ(window.refreshes, 1);
 }
 
@@ -723,9 +800,9 @@ TEST_F(Scan, WhileOneEnginePausesTheOthersAreAskedEachKeepingItsSpacing) {
     std::map<std::string, std::string> pages;
     for (const std::string& engine : engines) {
         pages[Target(engine, "x", 1)] = ResultPage(Links(10), Target(engine, "x", 2));
-        pages[Target(engine, "x", 2)] = ResultPage(Links(10, {{3, "a"}}));
+        pages[Target(engine, "x", 2)] = ResultPage(OnPage(Links(10, {{3, "a"}}), 2));
         pages[Target(engine, "y", 1)] = ResultPage(Links(10), Target(engine, "y", 2));
-        pages[Target(engine, "y", 2)] = ResultPage(Links(10));
+        pages[Target(engine, "y", 2)] = ResultPage(OnPage(Links(10), 2));
     }
     QElapsedTimer clock;
     clock.start();

@@ -35,12 +35,16 @@ namespace {
 
 const std::string kSite = "http://www.site.example/";
 
-// count results of other hosts, with the site's pages at the given positions (1-based).
-std::vector<std::string> Links(int count, const std::map<int, std::string>& sitePages = {}) {
+// count results of other hosts ("r1.other.test", or with another first letter for a later
+// page, as an engine's pages do not repeat each other), with the site's pages at the given
+// positions (1-based).
+std::vector<std::string> Links(int count, const std::map<int, std::string>& sitePages = {},
+                               char letter = 'r') {
     std::vector<std::string> links;
     for (int i = 1; i <= count; ++i) {
         const auto page = sitePages.find(i);
-        links.push_back(page == sitePages.end() ? "http://r" + std::to_string(i) + ".other.test/"
+        links.push_back(page == sitePages.end() ? "http://" + std::string(1, letter) +
+                                                      std::to_string(i) + ".other.test/"
                                                 : kSite + page->second);
     }
     return links;
@@ -130,12 +134,12 @@ TEST_F(History, WalksOverDaysAreKeptWithTheirResultListsAndAFailedPairLeavesNoPo
 
     Serve("shoes", {Links(10, {{3, "a"}})});
     ScanOn(Date(2026, 3, 1), {"shoes"}, 10, &recorder);
-    Serve("shoes", {Links(10, {{5, "a"}}), Links(10, {{2, "b"}})});
+    Serve("shoes", {Links(10, {{5, "a"}}), Links(10, {{2, "b"}}, 's')});
     ScanOn(Date(2026, 3, 2), {"shoes"}, 20, &recorder);
     server.Route("/s?q=shoes", TFakeReply::Page("busy", 500, "Internal Server Error"));
     ScanOn(Date(2026, 3, 3), {"shoes"}, 20, &recorder);
     ASSERT_EQ(window.log.size(), 1u); // the failed pair is logged, not kept
-    Serve("shoes", {Links(10), Links(10)});
+    Serve("shoes", {Links(10), Links(10, {}, 's')});
     ScanOn(Date(2026, 3, 4), {"shoes"}, 20, &recorder);
     // Page 2 fails: the point claims only the 10 results that page 1 showed.
     Serve("shoes", {Links(10), {}});

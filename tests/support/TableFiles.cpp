@@ -31,6 +31,7 @@ void AppendEngine(TClientDataSet& engines, const std::string& name, const std::s
     engines.FieldByName("MainURL").SetAsString(origin + "/");
     engines.FieldByName("SearchURL").SetAsString(ResultPageSearchUrl(origin, searchPath));
     engines.FieldByName("SearchMask").SetAsString(kResultPageSearchMask);
+    engines.FieldByName("PageSize").SetAsString("10");
     engines.Post();
 }
 
