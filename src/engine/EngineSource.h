@@ -11,7 +11,7 @@
 //   NoResults  a pattern that matches the engine's own answer that nothing was found, so that
 //              a page without results is told apart from one the definition cannot read.
 //   ResultLink a pattern searched in each result's own text (from its match of the result
-//              pattern to the next result's): the first of its groups that took part is the
+//              pattern to the next result's): the last of its groups that took part is the
 //              result's address, such as the title link's href. Without it, or where it finds
 //              no address, the link is taken from the text after the match (engine/ResultLink.h).
 //   LinkDecode the steps that turn what ResultLink captured into the address, in order,
@@ -22,7 +22,7 @@
 //              match is taken for the last one only when it shows fewer results than PageSize
 //              (or, without PageSize, than the walk's first page): otherwise the walk claims no
 //              more than the results it examined.
-//   PageSize   the number of results on a full page of the engine.
+//   PageSize   the fewest results a full page of the engine shows.
 //
 //     # Results are <li class="hit"> items; the next page is a rel="next" link.
 //     SENAME: Example Web

@@ -51,7 +51,7 @@ std::string QueryParameter(std::string_view address, std::string_view name) {
         const std::size_t end = rest.find('&');
         const std::string_view pair = rest.substr(0, end);
         if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=')
-            return std::string(pair.substr(name.size() + 1));
+            return PercentDecoded(pair.substr(name.size() + 1));
         if (end == std::string_view::npos)
             break;
         rest.remove_prefix(end + 1);
@@ -65,7 +65,7 @@ std::string PathSegment(std::string_view address, std::string_view name) {
     if (at == std::string_view::npos)
         return std::string(address);
     const std::string_view value = address.substr(at + mark.size());
-    return std::string(value.substr(0, value.find('/')));
+    return PercentDecoded(value.substr(0, value.find('/')));
 }
 
 int Base64Value(char c) {

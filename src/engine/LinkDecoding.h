@@ -5,8 +5,10 @@
 //
 //   entities          character references decoded ("&amp;" -> "&")
 //   percent           "%" escapes decoded ("%3A%2F%2F" -> "://")
-//   param:NAME        the value of the query parameter NAME ("/l/?kh=1&uddg=X" -> "X")
-//   segment:NAME      the text between "/NAME=" and the next "/" (".../RU=X/RK=0" -> "X")
+//   param:NAME        the value of the query parameter NAME, "%" escapes decoded
+//                     ("/l/?kh=1&uddg=https%3A%2F%2Fsite" -> "https://site")
+//   segment:NAME      the text between "/NAME=" and the next "/", "%" escapes decoded
+//                     (".../RU=https%3a%2f%2fsite%2f/RK=0" -> "https://site/")
 //   base64url:PREFIX  text that begins with PREFIX: the rest read as base64url ("a1aHR0cHM6..."
 //                     -> "https:...")
 //

@@ -56,13 +56,18 @@ TResultLinkReader::TResultLinkReader(const DefinitionParts& definition)
 
 std::string TResultLinkReader::Link(const TResultSteps& result) {
     if (!pattern_.Expression().empty() && pattern_.FindFirst(result.Block())) {
-        for (int group = 1; group <= pattern_.GroupCount(); ++group) {
-            if (pattern_.MatchPos(group) == TRegExpr::npos)
-                continue;
-            std::string address = ResultAddress(DecodeLink(pattern_.Match(group), steps_));
+        int group = pattern_.GroupCount();
+        while (group > 0 && pattern_.MatchPos(group) == TRegExpr::npos)
+            --group;
+        if (group > 0) {
+            const std::string captured = pattern_.Match(group);
+            std::string address = ResultAddress(DecodeLink(captured, steps_));
+            // Steps meant for the engine's redirect can misread a page's own address (one with
+            // a parameter of the same name): the href as written is the address then.
+            if (address.empty())
+                address = ResultAddress(DecodeCharacterReferences(captured));
             if (!address.empty())
                 return address;
-            break;
         }
     }
     return ExtractResultLink(result.Snippet());

@@ -59,9 +59,10 @@ private:
     bool cut_ = false;
 };
 
-// A result's link as the definition says to take it: the address that its ResultLink pattern
-// captures in the result's own text, decoded by its LinkDecode steps; without a ResultLink, or
-// when that gives no http(s) address, ExtractResultLink of the snippet.
+// A result's link as the definition says to take it: the address that the last group taking part
+// in its ResultLink pattern's first match in the result's own text captures, decoded by its
+// LinkDecode steps (or, when they give no address, as the markup writes it); without a
+// ResultLink, or when that gives no http(s) address, ExtractResultLink of the snippet.
 class TResultLinkReader {
 public:
     explicit TResultLinkReader(const DefinitionParts& definition);

@@ -1,4 +1,5 @@
 #include "engine/EngineSource.h"
+#include "engine/LinkDecoding.h"
 #include "engine/ResultPageCheck.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,12 @@ TEST(EngineSource, RejectsWhatWouldShipABrokenEngine) {
         {"SENAME: A\nSENAME: B\n",
          "t.txt:2: field SENAME given twice (a blank line ends an engine)"},
         {"SENAME: A\n\nMainURL: http://b/\n", "t.txt:3: engine without SENAME"},
+        {"SENAME: A\nLinkDecode: entities param\n",
+         "t.txt:2: the link decoding step \"param\" needs its argument, as in \"param:u\""},
+        {"SENAME: A\nPageSize: ten\n", "t.txt:2: PageSize must be a number from 1 to 1000, not "
+                                       "\"ten\""},
+        {"SENAME: A\nPageSize: 0\n", "t.txt:2: PageSize must be a number from 1 to 1000, not "
+                                     "\"0\""},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -56,4 +63,23 @@ TEST(ResultPageCheck, CutsEachSnippetAtTheNextResult) {
 
     EXPECT_TRUE(CheckResultPage(parts, "<p>nothing</p>").results.empty());
     EXPECT_THROW(CheckResultPage({"", "", "x", ""}, "page"), std::exception); // empty pattern
+}
+
+// A title link's address, from the last group of the ResultLink pattern that took part; the
+// snippet's address where the title link gives none.
+TEST(ResultPageCheck, TakesTheLinkFromTheTitleWhereTheDefinitionSaysSo) {
+    DefinitionParts parts{"http://e", "", "(?#none)\\Z.", "<li>"};
+    parts.resultLinkPattern = "<h2><a href=\"([^\"]*)\"|<a href=\"([^\"]*)\"><h2>";
+    parts.linkDecoding = ParseLinkDecoding("entities param:u base64url:a1");
+    const TPageCheck check = CheckResultPage(
+        parts, "<li>shown.example <h2><a href=\"/ck?x=1&amp;u=a1aHR0cHM6Ly9zaXRlLmV4YW1wbGUvYQ\">"
+               "<li><a href=\"https://site.example/b/?u=a1zz&amp;v=2\"><h2>B</h2></a>"
+               "<li>shown.example/c <h2><a href=\"javascript:go()\">"
+               "<li>no title link at all, other.example");
+    ASSERT_EQ(check.results.size(), 4u);
+    EXPECT_EQ(check.results[0].link, "https://site.example/a");
+    // Its own "u" parameter is no redirect: the href as written.
+    EXPECT_EQ(check.results[1].link, "https://site.example/b/?u=a1zz&v=2");
+    EXPECT_EQ(check.results[2].link, "http://shown.example/c");
+    EXPECT_EQ(check.results[3].link, "http://other.example");
 }

@@ -493,6 +493,37 @@ TEST_F(Scan, AStoppedWalkLeavesWhatItDidNotReachAsItWas) {
     EXPECT_EQ(Records("Alpha", "none"), (std::vector<std::string>{"Not in first 50 results"}));
 }
 
+// Records kept before links kept their scheme ("http://" for every page) meet today's links under
+// https: the same page goes on with its history under its new url.
+TEST_F(Scan, AnOldRecordMeetsItsPageUnderHttps) {
+    Remember("Alpha", "shoes", "http://www.site.example/a", 4, 1);
+    Remember("Alpha", "shoes", "http://www.site.example/gone", 9, 1);
+    TClientDataSet& rankings = tables.SECacheClientDataSet;
+    for (rankings.First(); !rankings.Eof(); rankings.Next()) {
+        rankings.Edit();
+        rankings.FieldByName("DT").SetAsDate(Date(2026, 1, 5));
+        rankings.FieldByName("DTBest").SetAsDate(Date(2026, 1, 2));
+        rankings.Post();
+    }
+    const std::string file = folder.path().toStdString() + "/SECache.cds";
+    SaveDataSet(rankings, file);
+    rankings.EmptyDataSet();
+    rankings.LoadFromFile(file);
+
+    server.Route(
+        Target("Alpha", "shoes", 1),
+        TFakeReply::Page(ResultPage({"http://r1.other.test/", "https://www.site.example/a/"})));
+    Walk("Alpha", "shoes", 10);
+    EXPECT_EQ(Records("Alpha", "shoes"),
+              (std::vector<std::string>{"https://www.site.example/a@2/1"}));
+    ASSERT_TRUE(rankings.Locate("url", {Value(std::string("https://www.site.example/a"))}));
+    EXPECT_EQ(rankings.FieldByName("LastPosition").AsInteger(), 4);
+    EXPECT_EQ(rankings.FieldByName("ChangePosition").AsInteger(), 2);
+    EXPECT_EQ(rankings.FieldByName("BestPosition").AsInteger(), 2);
+    EXPECT_EQ(rankings.FieldByName("DTLast").AsDate(), Date(2026, 1, 5));
+    EXPECT_EQ(rankings.FieldByName("DTBest").AsDate(), Date(2026, 1, 2)); // the same page
+}
+
 TEST_F(Scan, AWalkThatMeasuredNothingLeavesTheRecordsAsTheyWere) {
     struct TCase {
         const char* what;
@@ -677,7 +708,7 @@ TEST_F(Scan, FormPagingWalksToTheDepthWithTheFormsRequests) {
         Walk(engine.SENAME, "red shoes", 50);
         EXPECT_TRUE(window.log.empty()) << window.log.front();
         EXPECT_EQ(Records(engine.SENAME, "red shoes"),
-                  (std::vector<std::string>{kSite + "deep/page.html@47/5"}));
+                  (std::vector<std::string>{"https://www.site.example/deep/page.html@47/5"}));
         ASSERT_EQ(server.RequestCount(), before + 5);
         for (int n = 1; n <= 5; ++n) {
             const TFakeRequest& request = server.Requests()[before + std::size_t(n) - 1];

@@ -21,49 +21,79 @@ using namespace quorvia;
 namespace {
 
 const std::string kSite = "www.sample-shop.example";
+const std::string kShop = "https://www.sample-shop.example";
+const std::string kShoes = kShop + "/red-shoes/index.html";
 
 struct TSample {
+    std::string definition; // the file name of the definition that reads the page, without ".txt"
+    std::size_t results;
     std::map<int, std::string> siteLinks; // position -> link; the others are www.other-<p>.example
     std::optional<TPageRequest> next;
 };
 
-// Keyed by the definition's file name. Each page holds ten results for "red shoes".
+// Keyed by the sample page's file name. Each page holds the results of "red shoes".
 const std::map<std::string, TSample> kSamples = {
     {"bing",
-     {{{3, "http://www.sample-shop.example"}, {7, "http://www.sample-shop.example"}},
+     {"bing",
+      10,
+      {{3, kShop},
+       {7, kShop + "/red-shoes/shoes-\xF0\x9F\x91\x9F-gr\xC3\xB6\xC3\x9F"
+                   "e.html"}},
+      GetRequest("https://www.bing.com/search?q=red+shoes&first=11&FORM=PORE")}},
+    {"bing-2025",
+     {"bing",
+      8,
+      {{3, kShop},
+       {7, kShop + "/red-shoes/shoes-\xF0\x9F\x91\x9F-gr\xC3\xB6\xC3\x9F"
+                   "e.html"}},
+      GetRequest("https://www.bing.com/search?q=red+shoes&first=9&FORM=PORE")}},
+    {"bing-cn",
+     {"bing",
+      10,
+      {{3, kShop},
+       {7, kShop + "/red-shoes/shoes-\xF0\x9F\x91\x9F-gr\xC3\xB6\xC3\x9F"
+                   "e.html"}},
       GetRequest("https://www.bing.com/search?q=red+shoes&first=11&FORM=PORE")}},
     {"yahoo",
-     {{{2, "http://www.sample-shop.example"}},
+     {"yahoo",
+      10,
+      {{2, kShop}},
       GetRequest(
           "https://search.yahoo.com/search;_ylt=AwrPnx;_ylu=Y29sbwNncTE-?p=red+shoes&b=11&pz=10&"
           "bct=0&xargs=0")}},
     {"aol",
-     {{{5, "http://www.sample-shop.example"}, {9, "http://www.sample-shop.example"}},
+     {"aol",
+      10,
+      {{5, kShop}, {9, kShoes}},
       GetRequest(
           "https://search.aol.com/aol/search;_ylt=AwrPnx;_ylu=Y29sbwNncTE-?q=red+shoes&b=11&pz=10&"
           "bct=0&xargs=0")}},
     {"duckduckgo",
-     {{{1, "http://www.sample-shop.example"},
-       {6, "http://www.sample-shop.example/red-shoes/index.html"}},
+     {"duckduckgo",
+      10,
+      {{1, kShop}, {6, kShoes}},
       TPageRequest{"https://html.duckduckgo.com/html/", true,
                    "q=red+shoes&s=10&nextParams=&v=l&o=json&dc=11&api=d.js&vqd=4-1234567890&"
                    "kl=wt-wt"}}},
     {"startpage",
-     {{{4, "http://www.sample-shop.example"}},
+     {"startpage",
+      10,
+      {{4, kShop}},
       TPageRequest{"https://www.startpage.com/sp/search", true,
                    "lui=english&language=english&query=red+shoes&cat=web&sc=Xy12ab34Cd56Ef&pl=&"
                    "t=device&segment=startpage.udog&page=2&abd=0&abe=0&qsr=all&qadf=moderate&"
                    "with_date="}}},
     {"mojeek",
-     {{{8, "http://www.sample-shop.example"},
-       {10, "http://www.sample-shop.example/red-shoes/index.html"}},
+     {"mojeek",
+      10,
+      {{8, kShop}, {10, kShoes}},
       GetRequest("https://www.mojeek.com/search?q=red+shoes&s=11")}},
     {"brave",
-     {{{2, "http://www.sample-shop.example"},
-       {5, "http://www.sample-shop.example/red-shoes/index.html"}},
+     {"brave",
+      10,
+      {{2, kShop}, {5, kShoes}},
       GetRequest("https://search.brave.com/search?q=red+shoes&offset=1&spellcheck=0")}},
-    {"wiby",
-     {{{6, "http://www.sample-shop.example"}}, GetRequest("https://wiby.me/?q=red+shoes&p=2")}},
+    {"wiby", {"wiby", 10, {{6, kShop}}, GetRequest("https://wiby.me/?q=red+shoes&p=2")}},
 };
 
 std::string ReadWhole(const std::filesystem::path& path) {
@@ -114,37 +144,36 @@ std::string ReLaidOut(const std::string& page) {
     return out;
 }
 
+// Every result gives its page's whole address, https kept, as the title link has it.
 void ExpectSampleResults(const DefinitionParts& parts, const std::string& page,
                          const TSample& sample) {
     const TPageCheck check = CheckResultPage(parts, page);
-    ASSERT_EQ(check.results.size(), 10u);
+    ASSERT_EQ(check.results.size(), sample.results);
     for (const TCheckedResult& result : check.results) {
+        SCOPED_TRACE("position " + std::to_string(result.position));
         const auto site = sample.siteLinks.find(result.position);
         if (site != sample.siteLinks.end()) {
-            EXPECT_EQ(result.link, site->second) << "position " << result.position;
+            EXPECT_EQ(result.link, site->second);
             EXPECT_TRUE(IsSiteLink(kSite, result.link));
         } else {
-            EXPECT_EQ(GetSiteKey(result.link),
-                      "www.other-" + std::to_string(result.position) + ".example")
-                << "position " << result.position << ": " << result.link;
+            EXPECT_TRUE(result.link.starts_with("https://www.other-" +
+                                                std::to_string(result.position) + ".example"))
+                << result.link;
         }
-        // The link is taken at the snippet's very start (every sample host has "www.").
-        EXPECT_TRUE(StartsWithIgnoreAsciiCase(result.snippet, GetSiteKey(result.link)))
-            << result.snippet.substr(0, 60);
     }
     EXPECT_EQ(check.next, sample.next);
 }
 
 } // namespace
 
-TEST(ShippedEngines, EachDefinitionReadsItsSamplePage) {
+TEST(ShippedEngines, EachDefinitionReadsItsSamplePages) {
     const auto engines = ShippedEngines();
     std::set<std::string> withSample;
-    for (const auto& [stem, engine] : engines) {
-        SCOPED_TRACE(engine.SENAME);
-        const auto sample = kSamples.find(stem);
-        ASSERT_NE(sample, kSamples.end()) << stem << ".txt has no sample page";
-        withSample.insert(stem);
+    for (const auto& [stem, sample] : kSamples) {
+        SCOPED_TRACE(stem + ".html");
+        ASSERT_TRUE(engines.contains(sample.definition)) << sample.definition;
+        const TEngineRecord& engine = engines.at(sample.definition);
+        withSample.insert(sample.definition);
         const DefinitionParts parts = SplitDefinition(engine);
         EXPECT_TRUE(FirstQueryAddress(parts.queryTemplate, "red+shoes").starts_with("https://"));
         EXPECT_TRUE(engine.MainURL.starts_with("https://"));
@@ -154,19 +183,20 @@ TEST(ShippedEngines, EachDefinitionReadsItsSamplePage) {
         ASSERT_FALSE(page.empty());
         {
             SCOPED_TRACE("as served");
-            ExpectSampleResults(parts, page, sample->second);
+            ExpectSampleResults(parts, page, sample);
         }
         {
             SCOPED_TRACE("re-laid-out");
-            ExpectSampleResults(parts, ReLaidOut(page), sample->second);
+            ExpectSampleResults(parts, ReLaidOut(page), sample);
         }
     }
-    EXPECT_EQ(withSample.size(), kSamples.size()) << "a sample without a shipped definition";
+    EXPECT_EQ(withSample.size(), engines.size()) << "a shipped definition without a sample page";
     EXPECT_GE(engines.size(), 6u);
 }
 
 // Older Bing pages had result blocks without the displayed address the pattern runs on to; the
-// lazy part of the pattern then took the next block's address and every later rank shifted.
+// lazy part of the pattern then took the next block's address and every later rank shifted. The
+// cut result still gives its own title link.
 TEST(ShippedEngines, AResultWithoutItsAddressKeepsTheRanksAfterIt) {
     const TEngineRecord bing = ShippedEngines().at("bing");
     const DefinitionParts parts = SplitDefinition(bing);
@@ -184,13 +214,12 @@ TEST(ShippedEngines, AResultWithoutItsAddressKeepsTheRanksAfterIt) {
     for (const TCheckedResult& result : check.results) {
         SCOPED_TRACE(result.position);
         EXPECT_EQ(result.cut, result.position == 4);
-        if (result.position == 4)
-            EXPECT_EQ(result.link, "");
-        else if (result.position == 3 || result.position == 7)
-            EXPECT_EQ(result.link, "http://www.sample-shop.example");
+        if (result.position == 3 || result.position == 7)
+            EXPECT_EQ(GetSiteKey(result.link), "www.sample-shop.example");
         else
-            EXPECT_EQ(GetSiteKey(result.link),
-                      "www.other-" + std::to_string(result.position) + ".example");
+            EXPECT_TRUE(result.link.starts_with("https://www.other-" +
+                                                std::to_string(result.position) + ".example"))
+                << result.link;
     }
 }
 

@@ -31,6 +31,8 @@ void AppendEngine(TClientDataSet& engines, const std::string& name, const std::s
     engines.FieldByName("MainURL").SetAsString(origin + "/");
     engines.FieldByName("SearchURL").SetAsString(ResultPageSearchUrl(origin, searchPath));
     engines.FieldByName("SearchMask").SetAsString(kResultPageSearchMask);
+    engines.FieldByName("ResultLink").SetAsString("<a href=\"([^\"]*)\"");
+    engines.FieldByName("LinkDecode").SetAsString("entities");
     engines.FieldByName("PageSize").SetAsString("10");
     engines.Post();
 }

@@ -20,7 +20,7 @@ void AppendSites(TTables& tables, const std::vector<TSiteKeywords>& sites);
 void WriteSiteFiles(const std::string& folder, const std::vector<TSiteKeywords>& sites);
 
 // Appends a definition of engine name that asks origin + searchPath and reads result pages in
-// the fake engine's markup; a full page holds 10 results.
+// the fake engine's markup, a result's link as its anchor has it; a full page holds 10 results.
 void AppendEngine(TClientDataSet& engines, const std::string& name, const std::string& origin,
                   const std::string& searchPath);
 
