@@ -9,6 +9,7 @@
 #include "support/FakeEngine.h"
 #include "support/FileSizeLimit.h"
 #include "support/QtTestApp.h"
+#include "support/RankingRecords.h"
 #include "support/TableFiles.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,54 @@ TEST_F(CliProgram, TheToolAndTheWindowRefuseToRunBesideEachOther) {
     EXPECT_TRUE(Contains(progress, "0 checked, 1 not checked, stopped.\n"));
     EXPECT_EQ(server.RequestCount(), 1u); // the second pair never started
     EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("SECache.cds")))); // saved all the same
+}
+
+// SIGTERM on page 3 of a 100-deep check: what pages 1 and 2 showed is kept, the records the
+// check never reached (41, 48) stay, and the summary says the pair was stopped part-way.
+TEST_F(CliProgram, ASignalPartWayKeepsWhatTheCheckDidNotReach) {
+    WriteEngines({"Alpha"});
+    WriteSites({{"b.example", {"red shoes"}}});
+    const auto kept = [](const std::string& path, int position) {
+        return TRankingRecord{.site = "b.example",
+                              .engine = "Alpha",
+                              .keyword = "red shoes",
+                              .url = "http://www.b.example/" + path,
+                              .position = position,
+                              .bestPosition = position,
+                              .page = 5,
+                              .bestPage = 5,
+                              .dt = Date(2026, 1, 5),
+                              .dtBest = Date(2026, 1, 5)};
+    };
+    WriteRankingFile(Path("SECache.cds"), {kept("x", 41), kept("y", 48), kept("z", 12)});
+    std::vector<std::string> first, second;
+    for (int i = 1; i <= 10; ++i) {
+        first.push_back(i == 3 ? "http://www.b.example/top"
+                               : "http://r" + std::to_string(i) + ".test/");
+        second.push_back("http://s" + std::to_string(i) + ".test/");
+    }
+    server.Route("/alpha/search?q=red+shoes", TFakeReply::Page(ResultPage(first, "/alpha/p2")));
+    server.Route("/alpha/p2", TFakeReply::Page(ResultPage(second, "/alpha/p3")));
+    server.Route("/alpha/p3", TFakeReply::Silence());
+
+    QProcess check;
+    Start(check, Tool(),
+          {QStringLiteral("check"), QStringLiteral("--engine"), QStringLiteral("alpha"),
+           QStringLiteral("--depth=100")});
+    ASSERT_TRUE(server.WaitForRequests(3, 60000));
+    check.terminate();
+    const TRun stopped = Finish(check);
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_TRUE(Contains(stopped.err,
+                         "[1/1] b.example | Alpha | red shoes | stopped after 20 "
+                         "results: 3 (page 1) http://www.b.example/top; 41 (page 5) "
+                         "http://www.b.example/x; 48 (page 5) http://www.b.example/y\n"))
+        << stopped.err;
+    EXPECT_TRUE(Contains(stopped.err, "0 checked, 1 stopped part-way, 0 not checked, stopped.\n"));
+    EXPECT_EQ(Rankings(),
+              (std::vector<std::string>{"b.example|Alpha|red shoes|http://www.b.example/top@3/1",
+                                        "b.example|Alpha|red shoes|http://www.b.example/x@41/5",
+                                        "b.example|Alpha|red shoes|http://www.b.example/y@48/5"}));
 }
 
 TEST_F(CliProgram, ExportWritesTheGridRowsAndTheHistoryThatChecksRecorded) {
