@@ -119,6 +119,14 @@ void Report(const TEngineRecord& engine, const DefinitionParts& parts, const std
         std::printf("Next-page form:    %s\n", parts.nextFormPattern.c_str());
     if (!parts.noResultsPattern.empty())
         std::printf("No-results answer: %s\n", parts.noResultsPattern.c_str());
+    if (!engine.ResultLink.empty())
+        std::printf("Result link:       %s\n", engine.ResultLink.c_str());
+    if (!engine.LinkDecode.empty())
+        std::printf("Link decoding:     %s\n", engine.LinkDecode.c_str());
+    if (!engine.LastPage.empty())
+        std::printf("Last page:         %s\n", engine.LastPage.c_str());
+    if (!engine.PageSize.empty())
+        std::printf("Full page:         %s results or more\n", engine.PageSize.c_str());
     if (!PageLooksComplete(page))
         std::printf("The page has no \"</html>\": the program refuses it unless \"%s\" is named "
                     "in badhtml.lst.\n",
@@ -141,7 +149,9 @@ void Report(const TEngineRecord& engine, const DefinitionParts& parts, const std
         std::printf("%s\n", NextLine(*check.next).c_str());
     else
         std::printf("No next address: neither the next-page pattern nor a next-page form matches "
-                    "on this page.\n");
+                    "on this page%s.\n",
+                    check.lastPageSign ? " (the LastPage pattern says it is the engine's last)"
+                                       : "");
 }
 
 // One line per saved page of the folder; false when a definition recognised nothing on a page
