@@ -1,7 +1,7 @@
 #pragma once
 // What a walk saw, handed to whoever keeps it (the ranking history) once the walk has ended.
-// Only walks that measured their pair report: the first page was got and held results. A
-// recorder must not throw: the ranking records never depend on it.
+// Only walks that measured their pair report (the first page was got and held results), and
+// none that the user stopped. A recorder must not throw: the ranking records never depend on it.
 
 #include "platform/Date.h"
 
@@ -21,8 +21,8 @@ struct TPairMeasurement {
     std::string siteName;
     std::string engineName;
     std::string keyword;
-    // How deep the walk looked: the chosen depth, or the results it examined when a failure or
-    // a stop cut it short.
+    // How deep the walk looked: the chosen depth, or the results it examined when it ended short
+    // of it (a failure, no next page on a page that is not the engine's last, a repeated page).
     int depth = 0;
     Date date;
     // Every result the walk examined, in order, down to the depth or to where it ended.
