@@ -8,8 +8,9 @@
 namespace quorvia {
 
 // The first address in a piece of result HTML after "<b>", "</b>" and "&nbsp;" are removed
-// (any letter case): the first http:// or ftp:// address, else "http://" and the first
-// dotted name; the empty text when there is none or the matcher fails.
+// (any letter case): the leftmost http:// or ftp:// address, else "http://" and the leftmost
+// dotted name, each with its path as far as it goes; the empty text when there is none. The
+// text ends at a NUL. Linear in the text's length.
 std::string ExtractFirstUrl(std::string_view text);
 
 // The address cut after its first path slash (not the first character, not after "/" or
