@@ -6,6 +6,10 @@
 
 #include "platform/Text.h"
 
+#include <QString>
+#include <QUrl>
+
+#include <algorithm>
 #include <cstring>
 
 namespace quorvia {
@@ -131,7 +135,23 @@ std::string GetSiteRoot(std::string_view address) {
     return std::string(address) + "/";
 }
 
+std::string WithAsciiHost(std::string_view address) {
+    const std::string_view host = AddressHost(address);
+    if (std::all_of(host.begin(), host.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(address);
+    const QByteArray ace =
+        QUrl::toAce(QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size())));
+    if (ace.isEmpty())
+        return std::string(address);
+    const std::size_t at = static_cast<std::size_t>(host.data() - address.data());
+    return std::string(address.substr(0, at)) + ace.toStdString() +
+           std::string(address.substr(at + host.size()));
+}
+
 std::string GetHostKey(std::string_view address) {
+    const std::string ascii = WithAsciiHost(address);
+    address = ascii;
     if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos)
         address.remove_prefix(scheme + 3);
     if (!address.empty() && address.back() == '/')

@@ -216,6 +216,11 @@ TEST(ResultLink, GetHostKey) {
         {"http://example.com//", "www.example.com/"},
         {"http://http://example.com", "www.http://example.com"},
         {"", "www."},
+        // A host in its own script compares in punycode; the path stays as it is.
+        {"https://BÜCHER.de/Größe/", "www.xn--bcher-kva.de/größe"},
+        {"www.bücher.de:8080", "www.xn--bcher-kva.de:8080"},
+        {"http://bü cher.de/", "www.bü cher.de"}, // no international name: kept
+        {"http://example.com/größe", "www.example.com/größe"},
     };
     for (const auto& [address, expected] : cases)
         EXPECT_EQ(GetHostKey(address), expected) << address;
@@ -250,6 +255,12 @@ TEST(ResultLink, IsSiteLink) {
         {"example.com:8080", "http://example.com/x", false},
         {"example.com", "http://other.org/", false},
         {"", "http://example.com", false},
+        {"bücher.de", "https://xn--bcher-kva.de/x", true},
+        {"www.bücher.de", "https://xn--bcher-kva.de/x", true},
+        {"xn--bcher-kva.de", "https://www.Bücher.de/schuhe-größe-42.html", true},
+        {"http://пример.рф/", "http://xn--e1afmkfd.xn--p1ai/", true},
+        {"bücher.de", "http://bucher.de/", false},
+        {"bücher.de", "http://shop.xn--bcher-kva.de/", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSiteLink(c.site, c.link), c.same) << c.site << " / " << c.link;
