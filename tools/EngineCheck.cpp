@@ -98,18 +98,8 @@ std::string NextLine(const TPageRequest& next) {
 // What a page without results is, in words.
 std::string EmptyPageKind(const DefinitionParts& parts, const std::string& page) {
     TRegExpr noResults(parts.noResultsPattern);
-    switch (
-        ClassifyResultlessPage(page, "", parts.noResultsPattern.empty() ? nullptr : &noResults)) {
-    case TPageKind::NoResults:
-        return "the engine's answer that it found nothing";
-    case TPageKind::Captcha:
-        return "a captcha page";
-    case TPageKind::Consent:
-        return "a consent page";
-    case TPageKind::Unrecognised:
-        break;
-    }
-    return "";
+    return PageKindName(
+        ClassifyResultlessPage(page, "", parts.noResultsPattern.empty() ? nullptr : &noResults));
 }
 
 void Report(const TEngineRecord& engine, const DefinitionParts& parts, const std::string& page) {

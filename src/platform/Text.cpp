@@ -120,6 +120,12 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
+std::string_view AddressHost(std::string_view address) {
+    if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos)
+        address.remove_prefix(scheme + 3);
+    return address.substr(0, address.find_first_of("/:?#"));
+}
+
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
     // from_chars takes a leading minus but not a plus.
     if (text.size() > 1 && text.front() == '+' && text[1] != '-')

@@ -34,6 +34,10 @@ std::string CutToChars(std::string_view text, std::size_t maxChars);
 // Blanks and control characters (bytes <= 0x20) removed from both ends.
 std::string Trim(std::string_view text);
 
+// The host of an address or site name: what follows its first "://" (or the whole text when
+// it has none) up to the first "/", ":", "?" or "#".
+std::string_view AddressHost(std::string_view address);
+
 // A decimal whole number with an optional sign that fits 32 bits, or nothing for any other
 // text (empty, blanks, a fraction, trailing letters, out of range).
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace quorvia {
@@ -32,6 +33,22 @@ TNewWebSiteForm::TNewWebSiteForm(QWidget* owner) : QDialog(owner) {
 
 void TNewWebSiteForm::SetPrompt(const QString& prompt) {
     PromptLabel->setText(prompt);
+}
+
+void TNewWebSiteForm::SetCheck(std::function<std::string(const std::string&)> check) {
+    check_ = std::move(check);
+}
+
+void TNewWebSiteForm::accept() {
+    if (check_) {
+        if (const std::string problem = check_(SiteName()); !problem.empty()) {
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(problem));
+            SiteNameEdit->setFocus();
+            SiteNameEdit->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 std::string TNewWebSiteForm::SiteName() const {

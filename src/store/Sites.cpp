@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvia {
@@ -25,6 +26,29 @@ bool AddSite(TClientDataSet& sites, std::string_view siteName) {
     field.SetAsString(stored);
     sites.Post();
     return true;
+}
+
+std::string SiteNameProblem(const TClientDataSet& sites, std::string_view siteName) {
+    if (siteName.empty())
+        return {};
+    const std::size_t limit = static_cast<std::size_t>(
+        sites.Fields()[static_cast<std::size_t>(sites.FindFieldIndex(SiteNameField))].size);
+    if (const std::size_t length = CharCount(siteName); length > limit)
+        return "A site's address can have at most " + std::to_string(limit) +
+               " characters; this one has " + std::to_string(length) + ".";
+    // A blank never stands in a host, and a site stored with one would never match a result.
+    if (std::any_of(siteName.begin(), siteName.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20; }))
+        return "'" + std::string(siteName) +
+               "' holds a blank. Type the site's address without blanks, for example "
+               "www.example.com.";
+    const std::string_view host = AddressHost(siteName);
+    const std::size_t dot = host.find('.', 1);
+    if (dot == std::string_view::npos || dot + 1 == host.size())
+        return "'" + std::string(siteName) +
+               "' has no dot in its host name. Type the site's whole address, for example "
+               "www.example.com.";
+    return {};
 }
 
 bool DeleteCurrentSite(TClientDataSet& sites) {

@@ -17,6 +17,11 @@ namespace quorvia {
 // current. An empty text changes nothing. Gives true when a site was added.
 bool AddSite(TClientDataSet& sites, std::string_view siteName);
 
+// Why a typed text cannot be added as a site, in a message for the one who typed it: it holds
+// a blank, its host has no dot, or it is longer than the SiteName field. Empty when it can (and
+// for the empty text, which "Add" passes over). Sites already stored are never checked.
+std::string SiteNameProblem(const TClientDataSet& sites, std::string_view siteName);
+
 // "Delete": removes the current site record and nothing else, so its keywords and rankings
 // come back when a site of the same name is added again. The following site becomes current,
 // or the preceding one after the last. Gives false when there is no site.

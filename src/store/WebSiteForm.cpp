@@ -78,6 +78,8 @@ void TWebSiteForm::AddTBXButtonClick() {
     form.setWindowTitle(QStringLiteral("Add new site"));
     form.SetPrompt(QStringLiteral("Web site (e.g. ") + QString::fromLatin1(ExampleSite) +
                    QStringLiteral("):"));
+    form.SetCheck(
+        [this](const std::string& siteName) { return SiteNameProblem(sites_, siteName); });
     if (form.exec() != QDialog::Accepted)
         return;
     AddSite(sites_, form.SiteName());

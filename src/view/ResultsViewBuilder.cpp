@@ -30,6 +30,22 @@ std::string_view TextOf(const Value& value) {
     return text ? std::string_view(*text) : std::string_view();
 }
 
+// What follows the first occurrence of the host in the url, "/" when nothing does.
+std::optional<std::string> AfterHost(std::string_view url, std::string_view host) {
+    // The host is lower case already; the url is lowered character by character as it is
+    // compared, which spares a copy of every address.
+    for (std::size_t at = 0; !host.empty() && at + host.size() <= url.size(); ++at) {
+        std::size_t i = 0;
+        while (i < host.size() && LowerAscii(url[at + i]) == host[i])
+            ++i;
+        if (i == host.size()) {
+            const std::string_view rest = url.substr(at + host.size());
+            return rest.empty() ? std::string("/") : std::string(rest);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool IsEngineChecked(const std::vector<TEngineListItem>& engines, std::string_view name) {
@@ -44,17 +60,13 @@ std::string SiteHost(std::string_view siteName) {
 }
 
 std::string DisplayAddress(std::string_view url, std::string_view host) {
-    // The host is lower case already; the url is lowered character by character as it is
-    // compared, which spares a copy of every address.
-    for (std::size_t at = 0; !host.empty() && at + host.size() <= url.size(); ++at) {
-        std::size_t i = 0;
-        while (i < host.size() && LowerAscii(url[at + i]) == host[i])
-            ++i;
-        if (i == host.size()) {
-            const std::string_view rest = url.substr(at + host.size());
-            return rest.empty() ? std::string("/") : std::string(rest);
-        }
-    }
+    if (std::optional<std::string> shown = AfterHost(url, host))
+        return std::move(*shown);
+    // A link that writes the host in its own script, where the site's key holds it in ASCII.
+    const std::string ascii = WithAsciiHost(url);
+    if (ascii != url)
+        if (std::optional<std::string> shown = AfterHost(ascii, host))
+            return std::move(*shown);
     return std::string(url);
 }
 

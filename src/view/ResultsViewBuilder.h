@@ -28,12 +28,13 @@ struct TEngineListItem {
 // True when the first item whose text equals the name, letter case ignored, is ticked.
 bool IsEngineChecked(const std::vector<TEngineListItem>& engines, std::string_view name);
 
-// The site's bare host in lower case: its site key without the leading "www.".
+// The site's bare host in lower case and ASCII: its site key without the leading "www.".
 std::string SiteHost(std::string_view siteName);
 
 // What a record's url shows: the part after the first occurrence of the host (compared in
 // lower case, kept in its own case), "/" when nothing follows; the url itself when the host does
-// not occur in it or is empty.
+// not occur in it or is empty. A url whose host is written in its own script ("bücher.de") is
+// looked at with its host in ASCII as well, since the site's host is kept so.
 std::string DisplayAddress(std::string_view url, std::string_view host);
 
 class TResultsViewBuilder {

@@ -50,6 +50,38 @@ TEST_F(SitesTest, AddKeepsTextExactlyAndNeverDuplicates) {
     EXPECT_EQ(sites.RecordCount(), 4);
 }
 
+TEST_F(SitesTest, ANameThatCannotBeASiteIsRefusedWithItsReason) {
+    const std::string at250 = std::string(246, 'a') + ".com";
+    const std::string umlauts250 = std::string(246, 'a') + ".üüü"; // 250 letters, 253 bytes
+    const struct {
+        std::string name;
+        const char* problem; // a word of the message; empty: accepted
+    } cases[] = {
+        {"example.com", ""},
+        {"http://www.Example.com/shop/", ""},
+        {"bücher.de", ""},
+        {"example.com:8080", ""},
+        {at250, ""},
+        {umlauts250, ""},
+        {"", ""}, // passed over by "Add" as before
+        {"my shop.com", "blank"},
+        {" example.com", "blank"},
+        {"example.com\t", "blank"},
+        {"localhost", "no dot"},
+        {"http://intranet/page.html", "no dot"},
+        {"example.", "no dot"},
+        {".com", "no dot"},
+        {at250 + "x", "at most 250 characters; this one has 251"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = SiteNameProblem(sites, c.name);
+        if (*c.problem == '\0')
+            EXPECT_EQ(problem, "") << c.name;
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+    }
+}
+
 TEST_F(SitesTest, OverLongNameIsCutAndNotAddedTwice) {
     const std::string longName(300, 'a');
     EXPECT_TRUE(AddSite(sites, longName));

@@ -87,6 +87,29 @@ TEST_F(WebSiteFormTest, AddAsksWithPromptAndAddsOrSelects) {
     EXPECT_EQ(sites.RecordCount(), 4);
 }
 
+TEST_F(WebSiteFormTest, AddRefusesATextThatCannotBeASiteAndLetsItBeMended) {
+    TWebSiteForm form(nullptr, sites);
+    QString warning;
+    bool stayedOpen = false;
+    AnswerNextDialog<TNewWebSiteForm>([&](TNewWebSiteForm& add) {
+        auto* edit = add.findChild<QLineEdit*>(QStringLiteral("SiteNameEdit"));
+        edit->setText(QStringLiteral("my shop.com"));
+        AnswerNextDialog<QMessageBox>([&](QMessageBox& box) {
+            warning = box.text();
+            box.button(QMessageBox::Ok)->click();
+        });
+        add.accept();
+        stayedOpen = add.isVisible();
+        edit->setText(QString::fromUtf8("bücher.de"));
+        add.accept();
+    });
+    form.AddTBXButtonClick();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(warning, QStringLiteral("'my shop.com' holds a blank. Type the site's address "
+                                      "without blanks, for example www.example.com."));
+    EXPECT_EQ(SiteNames(sites), (std::vector<std::string>{"a.com", "b.com", "c.com", "bücher.de"}));
+}
+
 TEST_F(WebSiteFormTest, DeleteAsksForConfirmation) {
     sites.MoveTo(1);
     TWebSiteForm form(nullptr, sites);

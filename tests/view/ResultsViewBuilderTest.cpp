@@ -355,6 +355,11 @@ TEST(DisplayAddress, PartAfterTheSitesHost) {
         {"example.com", "Not in first 50 results", "Not in first 50 results"},
         {"example.com", "http://shop.example.com/a", "/a"}, // the first occurrence
         {"", "http://example.com/a", "http://example.com/a"},
+        // A site typed in its own script, and links that write its host either way.
+        {"bücher.de", "https://xn--bcher-kva.de/Schuhe/", "/Schuhe/"},
+        {"bücher.de", "https://www.Bücher.de/größe.html", "/größe.html"},
+        {"xn--bcher-kva.de", "https://bücher.de", "/"},
+        {"bücher.de", "https://bucher.de/x", "https://bucher.de/x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DisplayAddress(c.url, SiteHost(c.site)), c.shown) << c.site << " " << c.url;
