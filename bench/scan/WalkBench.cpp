@@ -73,6 +73,10 @@ struct TFixture {
             .SetAsString("http://127.0.0.1:9\",\"/search?q=@@@\",\"<a class=\"next\" "
                          "href=\"([^\"]+)\">Next");
         engines.FieldByName("SearchMask").SetAsString("<div class=\"result\">");
+        // As the shipped definitions take a result's address: from its title link.
+        engines.FieldByName("ResultLink").SetAsString("<h3><a\\s([^>]*\\s)?href=\"([^\"]+)\"");
+        engines.FieldByName("LinkDecode").SetAsString("entities param:u base64url:a1");
+        engines.FieldByName("PageSize").SetAsString("8");
         engines.Post();
         tables.WebSiteClientDataSet.Append();
         tables.WebSiteClientDataSet.FieldByName("SiteName").SetAsString("site.example");
