@@ -6,6 +6,7 @@
 #include "engine/LaneScheduler.h"
 #include "net/PageFetcher.h"
 #include "net/ProxyRotation.h"
+#include "net/TlsSessions.h"
 #include "store/Sites.h"
 
 #include <QString>
@@ -56,8 +57,10 @@ public:
         ProxyRotation.BeginScan();
         ProxyRotation.OnNotice = [&window](const std::string& notice) { window.LogNote(notice); };
     }
+    // TLS sessions are resumed within a scan only.
     ~TScanSession() {
         ProxyRotation.OnNotice = nullptr;
+        ForgetTlsSessions();
         StopRequested = true;
     }
     TScanSession(const TScanSession&) = delete;

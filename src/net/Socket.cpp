@@ -5,6 +5,8 @@
 
 #include "net/Socket.h"
 
+#include "net/TlsSessions.h"
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QMetaObject>
@@ -170,7 +172,10 @@ void TWSocket::Connect(const std::string& address, const std::string& port,
     connect(socket, &QSslSocket::readyRead, this, &TWSocket::DeliverData);
     connect(socket, &QSslSocket::errorOccurred, this, &TWSocket::SocketError);
     connect(socket, &QSslSocket::disconnected, this, &TWSocket::SocketDisconnected);
+    // A TLS 1.3 server sends its session ticket after the handshake.
+    connect(socket, &QSslSocket::newSessionTicketReceived, this, &TWSocket::KeepSession);
     state = TSocketState::wsConnecting;
+    sessionKey.clear();
     connectionError = 0;
     pendingSecureHost = secureHost;
     socket->connectToHost(host, std::uint16_t(portNumber));
@@ -192,12 +197,26 @@ void TWSocket::StartSecure(const std::string& secureHost) {
 
 void TWSocket::BeginHandshake(const std::string& secureHost) {
     securing = true;
+    sessionKey = TlsSessionKey(secureHost, socket->peerAddress().toString().toStdString() + ":" +
+                                               std::to_string(socket->peerPort()));
+    // Resumption changes no check: the session was verified for this name when it was made.
+    QSslConfiguration config = socket->sslConfiguration();
+    config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    config.setSessionTicket(KeptTlsSession(sessionKey));
+    socket->setSslConfiguration(config);
     socket->setPeerVerifyMode(QSslSocket::VerifyPeer);
     socket->setPeerVerifyName(QString::fromStdString(secureHost));
     socket->startClientEncryption();
 }
 
+void TWSocket::KeepSession() {
+    if (!sessionKey.empty() && socket)
+        KeepTlsSession(sessionKey, socket->sslConfiguration().sessionTicket());
+}
+
 void TWSocket::Opened() {
+    if (securing)
+        KeepSession();
     securing = false;
     state = TSocketState::wsConnected;
     closedDelivered = false;
@@ -206,6 +225,7 @@ void TWSocket::Opened() {
 }
 
 void TWSocket::HandshakeFailed() {
+    DropTlsSession(sessionKey);
     secureErrorText = socket->errorString().toStdString();
     if (socket->error() == QAbstractSocket::UnknownSocketError || secureErrorText.empty())
         secureErrorText = "The connection closed during the TLS handshake";
@@ -224,6 +244,8 @@ void TWSocket::SocketError() {
     const int code = WinSockError(socket->error(), socket->errorString());
     if (code != 0)
         lastError = connectionError = code;
+    if (socket->isEncrypted() && socket->error() != QAbstractSocket::RemoteHostClosedError)
+        DropTlsSession(sessionKey);
     if (state != TSocketState::wsConnecting)
         return; // an open connection ends through SocketDisconnected
     state = TSocketState::wsClosed;

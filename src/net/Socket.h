@@ -29,7 +29,8 @@
 //
 // TLS always verifies the server: its chain must end at a CA of the system's trust store (see
 // TrustCaCertificates) and its certificate must name the host asked for. There is no way to
-// turn that off.
+// turn that off. A session made with a host is resumed on the next connection to the same host
+// and address (net/TlsSessions.h).
 
 #include <QObject>
 #include <QPointer>
@@ -109,6 +110,7 @@ private:
     void StopWatching();
     void SocketConnected();
     void BeginHandshake(const std::string& secureHost);
+    void KeepSession();
     void HandshakeFailed();
     void Opened();
     void SocketError();
@@ -122,6 +124,7 @@ private:
     std::string pendingSecureHost; // the handshake to run once the TCP connect succeeds
     bool securing = false;         // a handshake runs
     std::string secureErrorText;
+    std::string sessionKey; // of the TLS session (net/TlsSessions.h); empty for plain TCP
     bool closedDelivered = true;
     bool delivering = false;
     int lastError = 0;

@@ -3,6 +3,7 @@
 // proxy, and the waits while a handshake hangs.
 
 #include "net/TimedHttpCli.h"
+#include "net/TlsSessions.h"
 
 #include "support/FakeEngine.h"
 #include "support/QtTestApp.h"
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTcpSocket>
 #include <QTimer>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -241,3 +245,80 @@ TEST_F(HttpsTest, TheDeadlineAndTheStopEndAHandshakeThatHangs) {
 }
 
 } // namespace
+
+// A real TLS server that says whether it resumed a session: "openssl s_server -www" answers
+// every request with a page naming the session "New" or "Reused".
+class TSessionServer {
+public:
+    explicit TSessionServer(const TTlsIdentity& identity, std::uint16_t at = UnusedLoopbackPort())
+        : port(at) {
+        server.start(QStringLiteral("openssl"),
+                     {QStringLiteral("s_server"), QStringLiteral("-www"), QStringLiteral("-quiet"),
+                      QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(port),
+                      QStringLiteral("-cert"), QString::fromStdString(identity.CertFile),
+                      QStringLiteral("-key"), QString::fromStdString(identity.KeyFile)});
+        listening = server.waitForStarted() && PumpUntil(
+                                                   [&] {
+                                                       QTcpSocket probe;
+                                                       probe.connectToHost(LocalHost, port);
+                                                       return probe.waitForConnected(200);
+                                                   },
+                                                   Patient);
+    }
+    ~TSessionServer() {
+        server.kill();
+        server.waitForFinished();
+    }
+    QProcess server;
+    std::uint16_t port;
+    bool listening = false;
+};
+
+TEST_F(HttpsTest, ASessionIsResumedWithTheSameHostOnlyAndDroppedOnATlsError) {
+    ForgetTlsSessions();
+    std::optional<TSessionServer> server(std::in_place, TestPki().Trusted);
+    ASSERT_TRUE(server->listening);
+    const std::string url = "https://secure.test:" + std::to_string(server->port) + "/";
+    // A client per request, as every fetch attempt has. The server keeps the connection open
+    // until the client closes it, so the request is ended as soon as the page is in.
+    const auto session = [&](const std::string& address) {
+        std::ostringstream received;
+        TTimedHttpCli fresh;
+        fresh.DomainsIPList = &names;
+        fresh.BodyStream = &received;
+        fresh.Proxy = client.Proxy;
+        fresh.URL = address;
+        fresh.OnWait = [&](QObject*, bool& cancel) {
+            cancel = received.str().find("</BODY></HTML>") != std::string::npos;
+        };
+        fresh.GetTimed(Patient);
+        const std::string page = received.str();
+        return page.find("\nReused, ") != std::string::npos ? "reused"
+               : page.find("\nNew, ") != std::string::npos  ? "new"
+                                                            : page;
+    };
+    EXPECT_EQ(session(url), "new");
+    EXPECT_EQ(session(url), "reused");
+    // Another name for the same server never gets the session.
+    EXPECT_EQ(session("https://127.0.0.1:" + std::to_string(server->port) + "/"), "new");
+
+    // Nor does the same name through a proxy, which keeps a session of its own.
+    TFakeEngine proxy;
+    proxy.Route("secure.test:" + std::to_string(server->port), TFakeReply::Tunnel(server->port));
+    client.Proxy = "127.0.0.1:" + std::to_string(proxy.Port());
+    EXPECT_EQ(session(url), "new");
+    EXPECT_EQ(session(url), "reused");
+    client.Proxy.clear();
+
+    // A TLS error drops the session it would have resumed.
+    const std::string key = TlsSessionKey(TestTlsHost, "127.0.0.1:" + std::to_string(server->port));
+    ASSERT_FALSE(KeptTlsSession(key).isEmpty());
+    const std::uint16_t port = server->port;
+    server.reset();
+    TSessionServer untrusted(TestPki().Untrusted, port);
+    ASSERT_TRUE(untrusted.listening);
+    body.str("");
+    Get(url);
+    EXPECT_EQ(body.str(), "");
+    EXPECT_TRUE(KeptTlsSession(key).isEmpty());
+}
