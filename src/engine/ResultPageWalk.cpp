@@ -112,14 +112,6 @@ private:
         referrer_ = request_.address; // the final address, after redirects
     }
 
-    bool CountMatch(bool matched) {
-        if (matched) {
-            ++position_;
-            ++done_;
-        }
-        return matched;
-    }
-
     // From the first page that shows results (or the engine's "nothing found"), the walk
     // measures: the pair's old not-found record goes.
     bool StartMeasuring() {

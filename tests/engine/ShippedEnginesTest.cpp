@@ -23,6 +23,11 @@ namespace {
 const std::string kSite = "www.sample-shop.example";
 const std::string kShop = "https://www.sample-shop.example";
 const std::string kShoes = kShop + "/red-shoes/index.html";
+// Bing's samples: the second page of the site has letters of other scripts in its address.
+const std::map<int, std::string> kBingSite = {
+    {3, kShop},
+    {7, kShop + "/red-shoes/shoes-\xF0\x9F\x91\x9F-gr\xC3\xB6\xC3\x9F"
+                "e.html"}};
 
 struct TSample {
     std::string definition; // the file name of the definition that reads the page, without ".txt"
@@ -34,25 +39,13 @@ struct TSample {
 // Keyed by the sample page's file name. Each page holds the results of "red shoes".
 const std::map<std::string, TSample> kSamples = {
     {"bing",
-     {"bing",
-      10,
-      {{3, kShop},
-       {7, kShop + "/red-shoes/shoes-\xF0\x9F\x91\x9F-gr\xC3\xB6\xC3\x9F"
-                   "e.html"}},
+     {"bing", 10, kBingSite,
       GetRequest("https://www.bing.com/search?q=red+shoes&first=11&FORM=PORE")}},
     {"bing-2025",
-     {"bing",
-      8,
-      {{3, kShop},
-       {7, kShop + "/red-shoes/shoes-\xF0\x9F\x91\x9F-gr\xC3\xB6\xC3\x9F"
-                   "e.html"}},
+     {"bing", 8, kBingSite,
       GetRequest("https://www.bing.com/search?q=red+shoes&first=9&FORM=PORE")}},
     {"bing-cn",
-     {"bing",
-      10,
-      {{3, kShop},
-       {7, kShop + "/red-shoes/shoes-\xF0\x9F\x91\x9F-gr\xC3\xB6\xC3\x9F"
-                   "e.html"}},
+     {"bing", 10, kBingSite,
       GetRequest("https://www.bing.com/search?q=red+shoes&first=11&FORM=PORE")}},
     {"yahoo",
      {"yahoo",
