@@ -441,6 +441,14 @@ QWidget* TMainForm::CreateStatusBar() {
 void TMainForm::FormCreate() {
     // 1: the window opens maximized (the caller shows it); its design size is its minimum.
     setWindowState(windowState() | Qt::WindowMaximized);
+    // A program folder that cannot be written: the user is told where the files are kept
+    // before anything is read; once is enough for a copy made by an earlier start.
+    const TFileFolders& folders = FileFolders();
+    const std::string notice = UserFilesNotice(folders);
+    if (folders.Moved == TFileFolders::TMoved::EarlierCopy)
+        SetStatusText(notice);
+    else if (!notice.empty())
+        ShowInformationBox(this, Q(Caption), QString::fromStdString(notice));
     // 3: the cache root, one level, silently, among the user's files.
     SetCacheRoot(UserFile("Cache"));
     CreateCacheFolder();

@@ -7,6 +7,7 @@
 #include "cli/ProgramFiles.h"
 #include "platform/EventWait.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
 
@@ -66,6 +67,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return ExitBadUsage;
     }
     QCoreApplication app(argc, argv); // sockets and name look-ups need it
+    if (const std::string notice = UserFilesNotice(FileFolders()); !notice.empty())
+        err << "quorvia-cli: " << notice << "\n";
     try {
         TProgramFiles files;
         if (command.Kind == TCliCommandKind::List)

@@ -43,7 +43,7 @@ private:
 
 TEST_F(HelpWindow, OpensOnTheFirstTopicWithTheContentsListBesideIt) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvia Help"));
-    ASSERT_EQ(form.ContentsTree->topLevelItemCount(), 6);
+    ASSERT_EQ(form.ContentsTree->topLevelItemCount(), 7);
     EXPECT_EQ(form.ContentsTree->topLevelItem(4)->text(0),
               QStringLiteral("Reading the results grid"));
     EXPECT_EQ(Page(form), QStringLiteral("index.html"));
