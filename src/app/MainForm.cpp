@@ -425,6 +425,7 @@ QWidget* TMainForm::CreateStatusBar() {
     dfsStatusBar->setFixedHeight(20);
     StatusPanel = Named(new QLabel(dfsStatusBar), "StatusPanel");
     StatusPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusPanel->setTextFormat(Qt::PlainText); // keywords are shown as typed, never as markup
     Gauge = Named(new QProgressBar(dfsStatusBar), "Gauge");
     Gauge->setRange(0, 100);
     Gauge->setValue(0);

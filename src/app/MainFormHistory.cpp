@@ -28,8 +28,10 @@ void TMainForm::OpenRankingHistory() {
 }
 
 void TMainForm::ExportActionExecute() {
-    quorvia::ExportActionExecute(this, Tables.ResClientDataSet, History.get(), SelectedSiteName(),
-                                 Clock::Today());
+    const std::string done = quorvia::ExportActionExecute(
+        this, Tables.ResClientDataSet, History.get(), SelectedSiteName(), Clock::Today());
+    if (!done.empty())
+        SetStatusText(done);
 }
 
 void TMainForm::ShowHistory(int resultRow) {

@@ -94,6 +94,7 @@ void TMainForm::RunScanCommand(const std::function<void()>& scanBody) {
     StopRequested = false;
     SetGaugeEnabled(true);
     SetGaugePosition(0);
+    ScanTally = {};
 
     scanning_ = true;
     std::exception_ptr failure;
@@ -112,6 +113,7 @@ void TMainForm::RunScanCommand(const std::function<void()>& scanBody) {
     SetScanButtonAction(CheckRankAction);
     CheckAllSitesAction->setEnabled(true);
     scanning_ = false;
+    SetStatusText(ScanTally.Summary());
 
     if (failure) {
         try {
@@ -157,6 +159,11 @@ void TMainForm::PairEnded(const std::string& engine, const std::string& keyword,
                           const std::string& failure) {
     // The walk refreshes the rows right after this, which brings the mark in or out.
     PairMarks.PairEnded(SelectedSiteName(), engine, keyword, failure);
+    ScanTally.PairEnded(engine, keyword, failure);
+}
+
+void TMainForm::AfterPair(const std::string& engine, const std::string& keyword, int, int) {
+    ScanTally.AfterPair(Tables.ResClientDataSet, engine, keyword);
 }
 
 void TMainForm::StopActionExecute() {

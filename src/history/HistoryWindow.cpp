@@ -3,6 +3,7 @@
 // tested without widgets.
 
 #include "history/HistoryWindow.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QChart>
 #include <QChartView>
@@ -308,7 +309,7 @@ QString THistoryWindow::HoverText(const THistoryCheck& check) {
 void THistoryWindow::PointHovered(const QPointF& point, bool state, const std::string& engine) {
     const THistoryCheck* check = state ? CheckAt(engine, qint64(point.x())) : nullptr;
     if (check)
-        QToolTip::showText(QCursor::pos(), HoverText(*check), chartView_);
+        ShowPlainToolTip(QCursor::pos(), HoverText(*check), chartView_);
     else
         QToolTip::hideText();
 }

@@ -11,6 +11,7 @@
 #include "view/ImageList.h"
 #include "view/PairMarks.h"
 #include "view/ResultsGridModel.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QFontDatabase>
 #include <QHelpEvent>
@@ -328,8 +329,8 @@ bool TResultsGrid::viewportEvent(QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid() && IsTextCut(index))
-            QToolTip::showText(help->globalPos(), index.data().toString(), viewport(),
-                               visualRect(index));
+            ShowPlainToolTip(help->globalPos(), index.data().toString(), viewport(),
+                             visualRect(index));
         return true;
     }
     default:

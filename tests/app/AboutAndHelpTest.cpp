@@ -29,8 +29,10 @@ class AboutAndHelpTest : public ::testing::Test {
 protected:
     AboutAndHelpTest() {
         SetProgramFolder(programDir.path().toStdString());
-        previous =
-            SetShellOpenHandler([this](const std::string& target) { opened.push_back(target); });
+        previous = SetShellOpenHandler([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
     }
     ~AboutAndHelpTest() override { SetShellOpenHandler(previous); }
 
@@ -56,7 +58,7 @@ protected:
 
 TEST_F(AboutAndHelpTest, CommandsOpenTheirTargets) {
     OpenSupportMail();
-    OpenUpdatesPage();
+    OpenUpdatesPage(nullptr);
     OpenProductPage();
     const std::vector<std::string> expected = {
         "mailto:support@halvex.example?subject=Support for Quorvia needed",

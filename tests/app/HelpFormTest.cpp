@@ -21,8 +21,10 @@ namespace {
 class HelpWindow : public ::testing::Test {
 protected:
     HelpWindow() {
-        previous_ =
-            SetShellOpenHandler([this](const std::string& target) { opened.push_back(target); });
+        previous_ = SetShellOpenHandler([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
     }
     ~HelpWindow() override { SetShellOpenHandler(previous_); }
 

@@ -31,8 +31,10 @@ class MenuCommands : public ::testing::Test, public TProgramFolderFixture {
 protected:
     MenuCommands() {
         WriteEngines({"Alpha"});
-        previous_ =
-            SetShellOpenHandler([this](const std::string& target) { opened.push_back(target); });
+        previous_ = SetShellOpenHandler([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
     }
     ~MenuCommands() override { SetShellOpenHandler(previous_); }
 
@@ -56,6 +58,17 @@ TEST_F(MenuCommands, MenuItemsAndPicturesOpenTheirTargets) {
     const std::string product(ProductPage);
     EXPECT_EQ(opened, (std::vector<std::string>{std::string(UpdatesPage), SupportMailLink(),
                                                 product, product, product}));
+}
+
+TEST_F(MenuCommands, GetUpdatesWithoutABrowserSaysWhereThePageIs) {
+    SetShellOpenHandler([](const std::string&) { return false; });
+    TMainForm form;
+    form.CheckUpdateAction->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, TBoxKind::Information);
+    EXPECT_EQ(boxes[0].caption, "Get updates");
+    EXPECT_EQ(boxes[0].text,
+              "No web browser could be opened. The updates page is at " + std::string(UpdatesPage));
 }
 
 TEST_F(MenuCommands, HelpTopicsOpensOneHelpWindowOverThePagesOrSaysWhyNot) {

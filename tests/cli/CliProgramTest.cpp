@@ -272,21 +272,36 @@ TEST_F(CliProgram, ExitCodesTellCheckedFromFailedFromBadUsage) {
     EXPECT_TRUE(Contains(help.out, "Usage: quorvia-cli COMMAND [OPTIONS]"));
 }
 
-TEST_F(CliProgram, TheToolAndTheWindowRefuseToRunBesideEachOther) {
+TEST_F(CliProgram, ACheckAndTheWindowNeverRunTogetherWhileListAndExportReadBesideIt) {
     WriteEngines({"Alpha", "Beta"});
     WriteSites({{"b.example", {"red shoes"}}});
     ASSERT_TRUE(QFile::copy(BuiltProgram("quorvia"), folder.filePath(QStringLiteral("quorvia"))));
 
     {
-        // The window first: the tool refuses.
+        // The window first: the tool refuses to check, but lists and exports, which only read,
+        // and says what they leave out.
         QProcess window;
         Start(window, folder.filePath(QStringLiteral("quorvia")), {});
         ASSERT_TRUE(
             PumpUntil([&] { return QDir(QString::fromStdString(Path("Cache"))).exists(); }, 60000));
-        const TRun refused = Run({QStringLiteral("list")});
+        const TRun refused = Run({QStringLiteral("check")});
         EXPECT_EQ(refused.exitCode, 2);
         EXPECT_TRUE(Contains(refused.err, "Quorvia is running; close its window first"))
             << refused.err;
+        EXPECT_EQ(server.RequestCount(), 0u);
+        const std::string note = "quorvia-cli: Quorvia is running: changes its window has not "
+                                 "saved yet are not included.\n";
+        const TRun list = Run({QStringLiteral("list")});
+        EXPECT_EQ(list.exitCode, 0);
+        EXPECT_EQ(list.err, note);
+        EXPECT_TRUE(Contains(list.out, "b.example  red shoes\n")) << list.out;
+        const TRun exported =
+            Run({QStringLiteral("export"), QString::fromStdString(Path("g.csv"))});
+        EXPECT_EQ(exported.exitCode, 0);
+        EXPECT_EQ(exported.err, note);
+        EXPECT_TRUE(Contains(ReadFile("g.csv"), "Search engine,")) << ReadFile("g.csv");
+        // The window still holds its lock: the read left it alone.
+        EXPECT_EQ(Run({QStringLiteral("check")}).exitCode, 2);
         window.kill();
         window.waitForFinished();
     }
