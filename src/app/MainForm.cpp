@@ -399,6 +399,10 @@ QWidget* TMainForm::CreateGridArea() {
             [this](const QModelIndex& index) { ShowHistory(index.row()); });
     ResultsView->SetPairMarks(&PairMarks);
     connect(ResDBGridEh, &TResultsGrid::PageLinkActivated, this, &TMainForm::OpenPageOfRow);
+    connect(ResDBGridEh, &TResultsGrid::ChangeBasisChanged, this, [this] {
+        ApplyChangeBasis();
+        RefreshResults();
+    });
     ResDBGridEh->SetPairMarks(&PairMarks);
 
     Panel5 = MakePanel(Panel2, "Panel5");
@@ -487,6 +491,7 @@ void TMainForm::FormCreate() {
         return; // start-up goes no further; the window still opens
     }
     OpenRankingHistory();
+    ApplyChangeBasis();
     for (const std::string& name : SplitCommaText(Stored.SEs)) // 15
         TickEngine(name);
     RefreshResults();                                                                         // 16

@@ -259,6 +259,9 @@ private:
     void LoadTables();
     // Opens the history beside the tables (seeded from the ranking records when new).
     void OpenRankingHistory();
+    // Gives the view builder the history's earlier-day positions when the grid's chooser asks
+    // for them (and there is a history), else the records' own change.
+    void ApplyChangeBasis();
     void GridContextMenu(const QPoint& position);
     // Loads a user table from its file when the file exists, tells the user of a file that
     // could not be read, and remembers whether the table may be written back at shutdown.

@@ -27,6 +27,22 @@ void TMainForm::OpenRankingHistory() {
     HistoryRecorder = std::move(opened.Recorder);
 }
 
+void TMainForm::ApplyChangeBasis() {
+    if (!ResDBGridEh->ChangeSinceEarlierDay() || !History) {
+        ResultsView->SetEarlierDayChange({});
+        return;
+    }
+    ResultsView->SetEarlierDayChange([this](std::string_view site, std::string_view engine,
+                                            std::string_view keyword, std::string_view link,
+                                            Date before) {
+        try {
+            return History->PositionBefore(site, engine, keyword, link, before);
+        } catch (const std::exception&) {
+            return std::optional<int>(); // a history that cannot be read shows no change
+        }
+    });
+}
+
 void TMainForm::ExportActionExecute() {
     const std::string done = quorvia::ExportActionExecute(
         this, Tables.ResClientDataSet, History.get(), SelectedSiteName(), Clock::Today());

@@ -568,7 +568,16 @@ void TResultsGrid::SetColumnShown(std::string_view field, bool shown) {
     FitColumns();
 }
 
+namespace {
+
+constexpr std::string_view kEarlierDayKey = "ChangeSinceEarlierDay";
+
+} // namespace
+
+const char* const TResultsGrid::kEarlierDayChoice = "Change since an earlier day";
+
 void TResultsGrid::SaveLayout(ProfileFile& file) const {
+    file.WriteString(kGridLayoutSection, kEarlierDayKey, changeSinceEarlierDay_ ? "1" : "0");
     const QHeaderView* header = horizontalHeader();
     for (int c = 0; c < kGridColumnCount; ++c) {
         ColumnLayoutEntry entry;
@@ -581,6 +590,7 @@ void TResultsGrid::SaveLayout(ProfileFile& file) const {
 }
 
 void TResultsGrid::RestoreLayout(const ProfileFile& file) {
+    changeSinceEarlierDay_ = file.ReadString(kGridLayoutSection, kEarlierDayKey, "0") == "1";
     QHeaderView* header = horizontalHeader();
     std::vector<int> logicalAtPlace(kGridColumnCount);
     std::vector<int> wanted(kGridColumnCount);
@@ -624,6 +634,7 @@ void TResultsGrid::FillColumnForm(TColumnForm& form) const {
     for (int c : OfferedColumns())
         form.AddColumn(ToQString(GridColumns()[std::size_t(c)].caption),
                        !horizontalHeader()->isSectionHidden(c));
+    form.AddColumn(QString::fromUtf8(kEarlierDayChoice), changeSinceEarlierDay_);
 }
 
 void TResultsGrid::ApplyColumnForm(const TColumnForm& form) {
@@ -631,6 +642,11 @@ void TResultsGrid::ApplyColumnForm(const TColumnForm& form) {
     for (int item = 0; item < form.ColumnCount() && item < int(offered.size()); ++item)
         horizontalHeader()->setSectionHidden(offered[std::size_t(item)], !form.IsTicked(item));
     FitColumns();
+    if (const int choice = int(offered.size());
+        choice < form.ColumnCount() && form.IsTicked(choice) != changeSinceEarlierDay_) {
+        changeSinceEarlierDay_ = form.IsTicked(choice);
+        emit ChangeBasisChanged();
+    }
 }
 
 void TResultsGrid::ColumnButtonClick(QWidget* owner) {

@@ -562,9 +562,10 @@ TEST_F(GridLayoutTest, MissingFileLeavesTheColumnsAsDefined) {
 TEST_F(ResultsGridTest, ColumnChooserListsTicksAndApplies) {
     TColumnForm form(grid.get());
     grid->FillColumnForm(form);
-    const std::vector<std::string> expected = {"Page",     "Position",      "LastPosition",
-                                               "Change",   "Best Position", "LastPage",
-                                               "BestPage", "ChangePage"};
+    const std::vector<std::string> expected = {
+        "Page",     "Position",      "LastPosition",
+        "Change",   "Best Position", "LastPage",
+        "BestPage", "ChangePage",    "Change since an earlier day"};
     ASSERT_EQ(std::size_t(form.ColumnCount()), expected.size());
     for (int i = 0; i < form.ColumnCount(); ++i) {
         EXPECT_EQ(form.Caption(i).toStdString(), expected[std::size_t(i)]);
@@ -586,6 +587,30 @@ TEST_F(ResultsGridTest, ColumnChooserListsTicksAndApplies) {
     for (int c = 0; c < kGridColumnCount; ++c)
         shownWidth += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
     EXPECT_EQ(shownWidth, grid->viewport()->width());
+}
+
+TEST_F(ResultsGridTest, TheChooserSwitchesTheChangeToAnEarlierDayAndTheLayoutKeepsIt) {
+    int switched = 0;
+    QObject::connect(grid.get(), &TResultsGrid::ChangeBasisChanged, [&] { ++switched; });
+    TColumnForm form(grid.get());
+    grid->FillColumnForm(form);
+    const int choice = form.ColumnCount() - 1;
+    EXPECT_FALSE(form.IsTicked(choice));
+    grid->ApplyColumnForm(form);
+    EXPECT_EQ(switched, 0); // nothing changed, nothing rebuilt
+    form.SetTicked(choice, true);
+    grid->ApplyColumnForm(form);
+    EXPECT_EQ(switched, 1);
+    EXPECT_TRUE(grid->ChangeSinceEarlierDay());
+    EXPECT_TRUE(grid->IsColumnShown("ChangePosition")); // the choice is no column of its own
+
+    QTemporaryDir dir;
+    ProfileFile file(dir.filePath(QStringLiteral("set.ini")).toStdString());
+    grid->SaveLayout(file);
+    TResultsGrid next(tables.ResClientDataSet, tables.ResMinClientDataSet);
+    EXPECT_FALSE(next.ChangeSinceEarlierDay());
+    next.RestoreLayout(file);
+    EXPECT_TRUE(next.ChangeSinceEarlierDay());
 }
 
 TEST_F(ResultsGridTest, ColumnButtonClickAppliesOnOkOnly) {
