@@ -7,6 +7,7 @@
 #include "history/ExportCommand.h"
 #include "history/HistoryWindow.h"
 #include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
 #include "view/ResultsGrid.h"
 
 #include <QMenu>
@@ -57,7 +58,7 @@ void TMainForm::ShowHistory(int resultRow) {
         return;
     auto* window = new THistoryWindow(
         this, *History, SelectedSiteName(), rows.TextAt(resultRow, rows.FindFieldIndex("Keyword")),
-        rows.TextAt(resultRow, rows.FindFieldIndex("SENAME")), Clock::Today());
+        rows.TextAt(resultRow, rows.FindFieldIndex("SENAME")), Clock::Today(), UserFile("set.ini"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }
