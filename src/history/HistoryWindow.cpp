@@ -5,6 +5,7 @@
 #include "history/HistoryWindow.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
+#include "view/DarkenColor.h"
 #include "widgets/PlainToolTip.h"
 
 #include <QChart>
@@ -55,6 +56,12 @@ QDate QDateOf(Date date) {
 // Noon of the day in local time: the axis shows local dates, and noon keeps them whole.
 qreal ChartX(Date date) {
     return qreal(QDateTime(QDateOf(date), QTime(12, 0)).toMSecsSinceEpoch());
+}
+
+bool OnDarkPalette(const QWidget& widget) {
+    const QColor base = widget.palette().color(QPalette::Base);
+    return IsDarkColor(
+        {std::uint8_t(base.red()), std::uint8_t(base.green()), std::uint8_t(base.blue())});
 }
 
 QString MoveText(const TCompetitor& row) {
@@ -110,6 +117,9 @@ THistoryWindow::THistoryWindow(QWidget* parent, THistoryStore& store, std::strin
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     chart_ = new QChart;
+    // The chart draws in its own colours: on a dark desktop, in dark ones.
+    if (OnDarkPalette(*this))
+        chart_->setTheme(QChart::ChartThemeDark);
     chart_->legend()->setAlignment(Qt::AlignBottom);
     chartView_ = new QChartView(chart_, splitter); // owns the chart
     chartView_->setRenderHint(QPainter::Antialiasing);
@@ -367,7 +377,7 @@ void THistoryWindow::ShowCompetitors(std::int64_t checkId) {
     competitors_->setRowCount(int(rows.size()));
     QFont bold = competitors_->font();
     bold.setBold(true);
-    const QColor ownBackground(226, 240, 217);
+    const QColor ownBackground = OnDarkPalette(*this) ? QColor(38, 78, 44) : QColor(226, 240, 217);
     for (int r = 0; r < int(rows.size()); ++r) {
         const TCompetitor& row = rows[std::size_t(r)];
         const QString cells[] = {QString::number(row.position), QString::number(row.page),

@@ -193,6 +193,32 @@ TEST_F(ResultsGridTest, ShadesEngineRowsAndTheCurrentEnginesRows) {
     EXPECT_EQ(At(beta, {alpha.right() - 2, alpha.center().y()}), QColor(255, 255, 255));
 }
 
+TEST_F(ResultsGridTest, UnderADarkPaletteTheShadesAreLighterAndTheArrowsStillShow) {
+    QPalette dark = grid->palette();
+    dark.setColor(QPalette::Base, QColor(30, 32, 35));
+    dark.setColor(QPalette::Text, QColor(232, 232, 232));
+    grid->setPalette(dark);
+    const QImage image = Render();
+    const QRect engine = Cell(3, "Page");
+    EXPECT_EQ(At(image, {engine.right() - 2, engine.center().y()}), QColor(62, 63, 66));
+    const QRect current = Cell(1, "url");
+    EXPECT_EQ(At(image, {current.right() - 2, current.center().y()}), QColor(44, 45, 48));
+    const QRect other = Cell(5, "url");
+    EXPECT_EQ(At(image, {other.right() - 2, other.center().y()}), QColor(30, 32, 35));
+    // The arrows: bright enough against the dark base to be told apart.
+    const auto light = [](const QColor& c) { return c.lightness() > 120; };
+    for (int row : {1, 2}) {
+        const QRect cell = Cell(row, "ChangePosition");
+        const QRect arrow(cell.left() + 2, cell.top(), 12, 12);
+        EXPECT_GT(CountPixels(image, arrow,
+                              [&](const QColor& c) {
+                                  return light(c) && (row == 1 ? Bluish(c) : Reddish(c));
+                              }),
+                  10)
+            << row;
+    }
+}
+
 TEST_F(ResultsGridTest, NumbersEndAtTheSameXBehindSixteenFreePixels) {
     const QImage image = Render();
     const auto seven = InkSpan(image, Cell(1, "Position"));
