@@ -12,7 +12,7 @@ cleanup() {
     rm -rf "$folder"
 }
 trap cleanup EXIT INT TERM
-cp "$build/app/quorvia" "$build"/app/*.lst "$build/app/help.chm" "$folder/"
+"$(dirname "$0")/demo-folder.sh" "$build" "$folder"
 "$build/tools/quorvia_demo_engine" "$folder" > "$folder/engine.log" 2>&1 &
 engine=$!
 # The engine names its address once it listens and the folder is written.

@@ -1,7 +1,9 @@
 // Takes the picture of the main window with a filled result grid for the documentation: three
 // engines with found pages, changes both ways, a not-found row and a date hint.
 //   xvfb-run -a -s "-screen 0 1000x640x24" build/tools/quorvia_results_grid_shot
-//   docs/results-grid.png
+//   docs/results-grid.png [dark]
+
+#include "DarkPalette.h"
 
 #include "app/MainForm.h"
 #include "platform/ProgramFolder.h"
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstring>
 #include <map>
 
 using namespace quorvia;
@@ -109,9 +112,11 @@ void WriteTables(const std::string& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
     QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[2], "dark") == 0)
+        UseDarkPalette(app);
     QTemporaryDir folder;
     SetProgramFolder(folder.path().toStdString());
     WriteTables(ProgramFolder());

@@ -155,7 +155,7 @@ void TAboutForm::Label2Click() {
 }
 
 void TAboutForm::Label4Click() {
-    OpenUpdatesPage();
+    OpenUpdatesPage(this);
 }
 
 void ShowAboutBox(QWidget* owner) {

@@ -1,5 +1,6 @@
 #include "app/HelpCommands.h"
 
+#include "app/MessageBoxes.h"
 #include "app/ShellOpen.h"
 #include "platform/ProgramFolder.h"
 
@@ -31,8 +32,13 @@ void OpenSupportMail() {
     ShellOpen(SupportMailLink());
 }
 
-void OpenUpdatesPage() {
-    ShellOpen(std::string(UpdatesPage));
+void OpenUpdatesPage(QWidget* owner) {
+    if (!ShellOpen(std::string(UpdatesPage)))
+        ShowInformationBox(
+            owner, QStringLiteral("Get updates"),
+            QStringLiteral("No web browser could be opened. The updates page is "
+                           "at %1")
+                .arg(QString::fromUtf8(UpdatesPage.data(), qsizetype(UpdatesPage.size()))));
 }
 
 void OpenProductPage() {

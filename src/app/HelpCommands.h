@@ -1,7 +1,7 @@
 #pragma once
 // The peripheral commands: the support mail, the maker's updates and product pages, and the
 // distribution terms (the help window is THelpForm). None touches the tables or the scan; the
-// first three go through ShellOpen and report nothing.
+// first three go through ShellOpen.
 
 #include <string>
 #include <string_view>
@@ -22,7 +22,8 @@ std::string DistributionTerms();
 std::string SupportMailLink();
 
 void OpenSupportMail();
-void OpenUpdatesPage();
+// Without a browser to open it, says where the page is, in a box owned by owner.
+void OpenUpdatesPage(QWidget* owner);
 void OpenProductPage();
 
 // A modal information box owned by owner, captioned "Program distribution".

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -99,6 +100,10 @@ THelpForm::THelpForm(QWidget* parent, const std::string& folder)
     connect(BackButton, &QToolButton::clicked, PageBrowser, &QTextBrowser::backward);
     connect(ForwardButton, &QToolButton::clicked, PageBrowser, &QTextBrowser::forward);
     connect(HomeButton, &QToolButton::clicked, this, [this] { PageBrowser->setSource(home_); });
+    // A window of its own, not a dialog: the keys that close one are given to it here.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     BackButton->setEnabled(false);
     ForwardButton->setEnabled(false);
     if (home_.isValid())

@@ -399,6 +399,10 @@ QWidget* TMainForm::CreateGridArea() {
             [this](const QModelIndex& index) { ShowHistory(index.row()); });
     ResultsView->SetPairMarks(&PairMarks);
     connect(ResDBGridEh, &TResultsGrid::PageLinkActivated, this, &TMainForm::OpenPageOfRow);
+    connect(ResDBGridEh, &TResultsGrid::ChangeBasisChanged, this, [this] {
+        ApplyChangeBasis();
+        RefreshResults();
+    });
     ResDBGridEh->SetPairMarks(&PairMarks);
 
     Panel5 = MakePanel(Panel2, "Panel5");
@@ -425,6 +429,7 @@ QWidget* TMainForm::CreateStatusBar() {
     dfsStatusBar->setFixedHeight(20);
     StatusPanel = Named(new QLabel(dfsStatusBar), "StatusPanel");
     StatusPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusPanel->setTextFormat(Qt::PlainText); // keywords are shown as typed, never as markup
     Gauge = Named(new QProgressBar(dfsStatusBar), "Gauge");
     Gauge->setRange(0, 100);
     Gauge->setValue(0);
@@ -441,6 +446,14 @@ QWidget* TMainForm::CreateStatusBar() {
 void TMainForm::FormCreate() {
     // 1: the window opens maximized (the caller shows it); its design size is its minimum.
     setWindowState(windowState() | Qt::WindowMaximized);
+    // A program folder that cannot be written: the user is told where the files are kept
+    // before anything is read; once is enough for a copy made by an earlier start.
+    const TFileFolders& folders = FileFolders();
+    const std::string notice = UserFilesNotice(folders);
+    if (folders.Moved == TFileFolders::TMoved::EarlierCopy)
+        SetStatusText(notice);
+    else if (!notice.empty())
+        ShowInformationBox(this, Q(Caption), QString::fromStdString(notice));
     // 3: the cache root, one level, silently, among the user's files.
     SetCacheRoot(UserFile("Cache"));
     CreateCacheFolder();
@@ -478,6 +491,7 @@ void TMainForm::FormCreate() {
         return; // start-up goes no further; the window still opens
     }
     OpenRankingHistory();
+    ApplyChangeBasis();
     for (const std::string& name : SplitCommaText(Stored.SEs)) // 15
         TickEngine(name);
     RefreshResults();                                                                         // 16

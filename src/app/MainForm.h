@@ -12,6 +12,7 @@
 #include "store/Tables.h"
 #include "view/PairMarks.h"
 #include "view/ResultsViewBuilder.h"
+#include "view/ScanTally.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -127,6 +128,8 @@ public:
     void RefreshResults() override;
     void PairEnded(const std::string& engine, const std::string& keyword,
                    const TPairEnd& end) override;
+    void AfterPair(const std::string& engine, const std::string& keyword, int number,
+                   int count) override;
 
     // --- the ranking history: export, and the History window of a grid row
     void ExportActionExecute();
@@ -149,6 +152,7 @@ public:
     std::vector<std::string> BadHtmlList;
     TStoredChoices Stored; // "WebSite" and "SEs" while the program runs
     TPairMarks PairMarks;  // the pairs the last scan of each site could not check
+    TScanTally ScanTally;  // the running scan's pairs, for the line that ends it
     QStringList AnimationFiles;
 
     // --- actions (the command table)
@@ -255,6 +259,9 @@ private:
     void LoadTables();
     // Opens the history beside the tables (seeded from the ranking records when new).
     void OpenRankingHistory();
+    // Gives the view builder the history's earlier-day positions when the grid's chooser asks
+    // for them (and there is a history), else the records' own change.
+    void ApplyChangeBasis();
     void GridContextMenu(const QPoint& position);
     // Loads a user table from its file when the file exists, tells the user of a file that
     // could not be read, and remembers whether the table may be written back at shutdown.

@@ -38,7 +38,7 @@ void TMainForm::SupportActionExecute() {
 }
 
 void TMainForm::CheckUpdateActionExecute() {
-    OpenUpdatesPage();
+    OpenUpdatesPage(this);
 }
 
 void TMainForm::ImageClick() {

@@ -7,6 +7,7 @@
 #include "history/ExportCommand.h"
 #include "history/HistoryWindow.h"
 #include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
 #include "view/ResultsGrid.h"
 
 #include <QMenu>
@@ -27,9 +28,27 @@ void TMainForm::OpenRankingHistory() {
     HistoryRecorder = std::move(opened.Recorder);
 }
 
+void TMainForm::ApplyChangeBasis() {
+    if (!ResDBGridEh->ChangeSinceEarlierDay() || !History) {
+        ResultsView->SetEarlierDayChange({});
+        return;
+    }
+    ResultsView->SetEarlierDayChange([this](std::string_view site, std::string_view engine,
+                                            std::string_view keyword, std::string_view link,
+                                            Date before) {
+        try {
+            return History->PositionBefore(site, engine, keyword, link, before);
+        } catch (const std::exception&) {
+            return std::optional<int>(); // a history that cannot be read shows no change
+        }
+    });
+}
+
 void TMainForm::ExportActionExecute() {
-    quorvia::ExportActionExecute(this, Tables.ResClientDataSet, History.get(), SelectedSiteName(),
-                                 Clock::Today());
+    const std::string done = quorvia::ExportActionExecute(
+        this, Tables.ResClientDataSet, History.get(), SelectedSiteName(), Clock::Today());
+    if (!done.empty())
+        SetStatusText(done);
 }
 
 void TMainForm::ShowHistory(int resultRow) {
@@ -39,7 +58,7 @@ void TMainForm::ShowHistory(int resultRow) {
         return;
     auto* window = new THistoryWindow(
         this, *History, SelectedSiteName(), rows.TextAt(resultRow, rows.FindFieldIndex("Keyword")),
-        rows.TextAt(resultRow, rows.FindFieldIndex("SENAME")), Clock::Today());
+        rows.TextAt(resultRow, rows.FindFieldIndex("SENAME")), Clock::Today(), UserFile("set.ini"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }

@@ -94,6 +94,7 @@ void TMainForm::RunScanCommand(const std::function<void()>& scanBody) {
     StopRequested = false;
     SetGaugeEnabled(true);
     SetGaugePosition(0);
+    ScanTally = {};
 
     scanning_ = true;
     std::exception_ptr failure;
@@ -112,6 +113,7 @@ void TMainForm::RunScanCommand(const std::function<void()>& scanBody) {
     SetScanButtonAction(CheckRankAction);
     CheckAllSitesAction->setEnabled(true);
     scanning_ = false;
+    SetStatusText(ScanTally.Summary());
 
     if (failure) {
         try {
@@ -155,10 +157,16 @@ void TMainForm::RefreshResults() {
 
 void TMainForm::PairEnded(const std::string& engine, const std::string& keyword,
                           const TPairEnd& end) {
-    // A stopped pair keeps the mark it had. The walk refreshes the rows right after this,
-    // which brings the mark in or out.
-    if (!end.stopped)
-        PairMarks.PairEnded(SelectedSiteName(), engine, keyword, end.failure);
+    // A stopped pair keeps the mark it had and counts as not checked. The walk refreshes the
+    // rows right after this, which brings the mark in or out.
+    if (end.stopped)
+        return;
+    PairMarks.PairEnded(SelectedSiteName(), engine, keyword, end.failure);
+    ScanTally.PairEnded(engine, keyword, end.failure);
+}
+
+void TMainForm::AfterPair(const std::string& engine, const std::string& keyword, int, int) {
+    ScanTally.AfterPair(Tables.ResClientDataSet, engine, keyword);
 }
 
 void TMainForm::StopActionExecute() {

@@ -1,5 +1,7 @@
 #include "app/Pictures.h"
 
+#include "view/ImageList.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -136,8 +138,7 @@ QImage ClosingFrame(int frame, int frames) {
 }
 
 QImage ScanButtonPicture() {
-    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = ScreenImage(QSize(24, 24));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Ink, 3.5, Qt::SolidLine, Qt::RoundCap));
@@ -151,8 +152,7 @@ QImage ScanButtonPicture() {
 }
 
 QImage StopButtonPicture() {
-    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = ScreenImage(QSize(24, 24));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(140, 20, 20), 1.5));
@@ -163,8 +163,7 @@ QImage StopButtonPicture() {
 }
 
 QImage EngineHeaderPicture() {
-    QImage image(12, 12, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = ScreenImage(QSize(12, 12));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(30, 110, 60), 1));

@@ -11,16 +11,16 @@ namespace quorvia {
 
 namespace {
 
-void OpenOnDesktop(const std::string& target) {
+bool OpenOnDesktop(const std::string& target) {
     const QString text = QString::fromStdString(target);
     // A mail link reaches the desktop's opener as it is, its subject's blanks as blanks, in one
     // argument; the toolkit would hand it over percent-encoded ("%20").
     if (text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive) &&
         QProcess::startDetached(QStringLiteral("xdg-open"), {text}))
-        return;
+        return true;
     const QUrl url = text.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(text)
                                                        : QUrl(text, QUrl::TolerantMode);
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 ShellOpenHandler& Handler() {
@@ -30,8 +30,8 @@ ShellOpenHandler& Handler() {
 
 } // namespace
 
-void ShellOpen(const std::string& target) {
-    Handler()(target);
+bool ShellOpen(const std::string& target) {
+    return Handler()(target);
 }
 
 ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler) {

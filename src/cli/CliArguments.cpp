@@ -147,7 +147,8 @@ std::string CliHelpText() {
     return R"(Usage: quorvia-cli COMMAND [OPTIONS]
 
 Checks the rankings of your sites without the window, with the same program folder,
-files and settings as Quorvia. Only one of Quorvia and quorvia-cli runs at a time.
+files and settings as Quorvia. A check never runs beside Quorvia's window; list and
+export, which only read, do, without what the window has not saved yet.
 
 Commands:
   check    Asks the search engines for the keywords of a site and keeps the rankings.
@@ -180,7 +181,7 @@ Exit codes:
   1  some engine and keyword could not be checked (or only in part), or the check was
      stopped
   2  bad usage, files that cannot be read or written (export: the file is left as it
-     was), or Quorvia is running
+     was), or a check while Quorvia is running
 )";
 }
 

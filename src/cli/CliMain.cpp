@@ -7,11 +7,13 @@
 #include "cli/ProgramFiles.h"
 #include "platform/EventWait.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 
 namespace quorvia {
 
@@ -56,16 +58,31 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out << CliHelpText();
         return ExitAllChecked;
     }
-    const InstanceLock lock(ProgramLockName, ToolLockHolder);
-    if (lock.AnotherInstanceRuns()) {
+    // Listing and exporting only read the files: they run beside the window or a check, and
+    // hold the lock only for as long as it takes to see who has it, so that neither of those
+    // is refused meanwhile.
+    const bool onlyReads =
+        command.Kind == TCliCommandKind::List || command.Kind == TCliCommandKind::Export;
+    std::optional<InstanceLock> lock(std::in_place, ProgramLockName, ToolLockHolder);
+    if (lock->AnotherInstanceRuns()) {
+        const bool tool = lock->OtherHolder() == ToolLockHolder;
+        if (!onlyReads) {
+            err << "quorvia-cli: "
+                << (tool ? "another quorvia-cli is running; try again when it has finished.\n"
+                         : "Quorvia is running; close its window first, so that the two do not "
+                           "write the same files.\n");
+            return ExitBadUsage;
+        }
         err << "quorvia-cli: "
-            << (lock.OtherHolder() == ToolLockHolder
-                    ? "another quorvia-cli is running; try again when it has finished.\n"
-                    : "Quorvia is running; close its window first, so that the two do not "
-                      "write the same files.\n");
-        return ExitBadUsage;
+            << (tool ? "a check of quorvia-cli is running: what it has not saved yet"
+                     : "Quorvia is running: changes its window has not saved yet")
+            << " are not included.\n";
     }
+    if (onlyReads)
+        lock.reset();
     QCoreApplication app(argc, argv); // sockets and name look-ups need it
+    if (const std::string notice = UserFilesNotice(FileFolders()); !notice.empty())
+        err << "quorvia-cli: " << notice << "\n";
     try {
         TProgramFiles files;
         if (command.Kind == TCliCommandKind::List)

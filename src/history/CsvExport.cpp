@@ -99,16 +99,19 @@ void WriteFileWhole(
         fail(errno);
 }
 
-void ExportResultRowsCsv(TClientDataSet& rows, const std::string& path) {
+std::size_t ExportResultRowsCsv(TClientDataSet& rows, const std::string& path) {
     const auto field = [&](const char* name) { return rows.FindFieldIndex(name); };
     const int engine = field("SENAME"), keyword = field("Keyword"), url = field("url");
     const int numbers[] = {field("Page"),         field("Position"),     field("ChangePosition"),
                            field("BestPosition"), field("LastPosition"), field("LastPage"),
                            field("BestPage"),     field("ChangePage")};
     const int dates[] = {field("DT"), field("DTLast"), field("DTBest")};
+    std::size_t written = 0;
     WriteFileWhole(path, [&](std::string& out, const std::function<void()>& flush) {
-        out += "Search engine,Keyword,Web page,Page,Position,Change,Best Position,LastPosition,"
-               "LastPage,BestPage,ChangePage,Checked on,Previous check,Best on\r\n";
+        // In words, also where the grid's hidden columns carry their fields' names.
+        out += "Search engine,Keyword,Web page,Page,Position,Change,Best position,Previous "
+               "position,Previous page,Best page,Change of page,Checked on,Previous check,Best "
+               "on\r\n";
         for (int row = 0; row < rows.RecordCount(); ++row) {
             if (std::holds_alternative<std::monostate>(rows.ValueAt(row, url)))
                 continue; // an engine row: its name is in every row of its block
@@ -120,14 +123,17 @@ void ExportResultRowsCsv(TClientDataSet& rows, const std::string& path) {
             for (int d : dates)
                 AddDate(out, rows.ValueAt(row, d));
             EndRow(out);
+            ++written;
             if (out.size() > kFlushSize)
                 flush();
         }
     });
+    return written;
 }
 
-void ExportHistoryCsv(THistoryStore& history, const std::optional<std::string>& site,
-                      const std::string& path) {
+std::size_t ExportHistoryCsv(THistoryStore& history, const std::optional<std::string>& site,
+                             const std::string& path) {
+    std::size_t written = 0;
     WriteFileWhole(path, [&](std::string& out, const std::function<void()>& flush) {
         out += "date,site,engine,keyword,url,position,page,depth\r\n";
         std::string date;
@@ -154,10 +160,12 @@ void ExportHistoryCsv(THistoryStore& history, const std::optional<std::string>& 
             if (row.depth > 0)
                 out += std::to_string(row.depth);
             out += "\r\n";
+            ++written;
             if (out.size() > kFlushSize)
                 flush();
         });
     });
+    return written;
 }
 
 } // namespace quorvia

@@ -35,12 +35,14 @@ void WriteFileWhole(
     const std::function<void(std::string& buffer, const std::function<void()>& flush)>& write);
 
 // The result rows of the grid (ResClientDataSet as built for the current site): one line per
-// keyword-and-page row, engine rows folded into the "Search engine" column.
-void ExportResultRowsCsv(TClientDataSet& resultRows, const std::string& path);
+// keyword-and-page row, engine rows folded into the "Search engine" column. Gives the number
+// of rows written below the header.
+std::size_t ExportResultRowsCsv(TClientDataSet& resultRows, const std::string& path);
 
 // The history of one site (every site when nothing): date, site, engine, keyword, url,
 // position, page, depth; a check that met no page of the site has "not found" as position.
-void ExportHistoryCsv(THistoryStore& history, const std::optional<std::string>& site,
-                      const std::string& path);
+// Gives the number of rows written below the header.
+std::size_t ExportHistoryCsv(THistoryStore& history, const std::optional<std::string>& site,
+                             const std::string& path);
 
 } // namespace quorvia

@@ -72,23 +72,24 @@ QString DefaultExportPath(TExportKind kind, const std::string& site, Date today)
         QStringLiteral("%1 %2 %3.csv").arg(host, what, QString::fromStdString(today.ToIso())));
 }
 
-void ExportActionExecute(QWidget* owner, TClientDataSet& resultRows, THistoryStore* history,
-                         const std::string& site, Date today) {
+std::string ExportActionExecute(QWidget* owner, TClientDataSet& resultRows, THistoryStore* history,
+                                const std::string& site, Date today) {
     const auto name = [&](TExportKind kind) { return DefaultExportPath(kind, site, today); };
     const std::optional<TExportChoice> choice =
         Asker() ? Asker()(owner, history != nullptr, name)
                 : AskWithDialogs(owner, history != nullptr, name);
     if (!choice)
-        return;
+        return {};
     try {
         const std::string path = choice->path.toStdString();
-        if (choice->kind == TExportKind::SiteHistory && history)
-            ExportHistoryCsv(*history, site, path);
-        else
-            ExportResultRowsCsv(resultRows, path);
+        const std::size_t rows = choice->kind == TExportKind::SiteHistory && history
+                                     ? ExportHistoryCsv(*history, site, path)
+                                     : ExportResultRowsCsv(resultRows, path);
+        return "Exported " + std::to_string(rows) + (rows == 1 ? " row" : " rows") + " to " + path;
     } catch (const std::exception& e) {
         ShowErrorBox(owner, QString::fromStdString(e.what()));
     }
+    return {};
 }
 
 } // namespace quorvia

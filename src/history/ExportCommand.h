@@ -35,7 +35,9 @@ void SetExportAsker(TExportAsker asker);
 QString DefaultExportPath(TExportKind kind, const std::string& site, Date today);
 
 // The command. history may be null (no history this run): then only the grid is offered.
-void ExportActionExecute(QWidget* owner, TClientDataSet& resultRows, THistoryStore* history,
-                         const std::string& site, Date today);
+// Gives what to confirm in the status bar ("Exported 48 rows to ..."); empty when nothing was
+// written.
+std::string ExportActionExecute(QWidget* owner, TClientDataSet& resultRows, THistoryStore* history,
+                                const std::string& site, Date today);
 
 } // namespace quorvia

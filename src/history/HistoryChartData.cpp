@@ -70,6 +70,28 @@ std::optional<Date> RangeStart(THistoryRange range, Date today) {
     return std::nullopt;
 }
 
+std::pair<Date, Date> AxisDays(THistoryRange range, Date today,
+                               const std::vector<THistoryCheck>& checks) {
+    using std::chrono::days;
+    Date first = today;
+    for (const THistoryCheck& check : checks)
+        first = std::min(first, check.date);
+    if (const std::optional<Date> start = RangeStart(range, today))
+        first = std::max(first, *start);
+    return {std::min(first, Date(today.Days() - days(6))), today};
+}
+
+std::string DateAxisFormat(Date first, Date last) {
+    if ((last.Days() - first.Days()).count() <= 62)
+        return "d MMM";
+    return first.Year() == last.Year() ? "MMM" : "MMM yyyy";
+}
+
+int DateTickCount(int pixels, Date first, Date last) {
+    const int days = int((last.Days() - first.Days()).count());
+    return std::clamp(pixels / 90, 2, std::max(2, days + 1));
+}
+
 std::string PointText(const THistoryCheck& check) {
     std::string text = check.date.ToIso();
     if (check.found.empty())

@@ -332,6 +332,21 @@ std::vector<THistoryCheck> THistoryStore::KeywordChecks(std::string_view site,
     return checks;
 }
 
+std::optional<int> THistoryStore::PositionBefore(std::string_view site, std::string_view engine,
+                                                 std::string_view keyword, std::string_view link,
+                                                 Date before) {
+    TStatement query(*file_, R"sql(
+        SELECT (SELECT MIN(f.position) FROM found f JOIN urls u ON u.id = f.url
+                WHERE f.check_id = c.id AND u.url = ?4)
+        FROM pairs p JOIN checks c ON c.pair = p.id
+        WHERE p.site = ?1 AND p.engine = ?2 AND p.keyword = ?3 AND c.day < ?5
+        ORDER BY c.day DESC, c.id DESC LIMIT 1)sql");
+    query.Bind(1, site).Bind(2, engine).Bind(3, keyword).Bind(4, link).Bind(5, DayNumber(before));
+    if (!query.Step() || query.IsNull(0))
+        return std::nullopt;
+    return int(query.Integer(0));
+}
+
 namespace {
 
 // The numbers of a JSON array of whole numbers and nulls ("[3,null,7]"); 0 for a null.

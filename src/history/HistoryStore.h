@@ -98,6 +98,10 @@ public:
     // ordered by engine, date and order of measuring.
     std::vector<THistoryCheck> KeywordChecks(std::string_view site, std::string_view keyword,
                                              std::optional<Date> from = std::nullopt);
+    // The position of a link at the pair's last check of a day before `before` (the last of
+    // that day's checks); nothing when there is no such check or it did not meet the link.
+    std::optional<int> PositionBefore(std::string_view site, std::string_view engine,
+                                      std::string_view keyword, std::string_view link, Date before);
     // The result list of a listed check, its own links marked for the site.
     std::vector<TCompetitor> Competitors(std::int64_t checkId, std::string_view site);
 

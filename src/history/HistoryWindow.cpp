@@ -3,6 +3,10 @@
 // tested without widgets.
 
 #include "history/HistoryWindow.h"
+#include "platform/ProfileFile.h"
+#include "platform/Text.h"
+#include "view/DarkenColor.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QChart>
 #include <QChartView>
@@ -11,10 +15,13 @@
 #include <QDateTimeAxis>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QScatterSeries>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
@@ -39,10 +46,22 @@ const QColor& EngineColour(std::size_t index) {
     return colours[index % std::size(colours)];
 }
 
+// Where the window keeps its size and range in the settings file.
+constexpr std::string_view kSettingsSection = "THistoryForm";
+
+QDate QDateOf(Date date) {
+    return QDate(date.Year(), int(date.Month()), int(date.Day()));
+}
+
 // Noon of the day in local time: the axis shows local dates, and noon keeps them whole.
 qreal ChartX(Date date) {
-    return qreal(QDateTime(QDate(date.Year(), int(date.Month()), int(date.Day())), QTime(12, 0))
-                     .toMSecsSinceEpoch());
+    return qreal(QDateTime(QDateOf(date), QTime(12, 0)).toMSecsSinceEpoch());
+}
+
+bool OnDarkPalette(const QWidget& widget) {
+    const QColor base = widget.palette().color(QPalette::Base);
+    return IsDarkColor(
+        {std::uint8_t(base.red()), std::uint8_t(base.green()), std::uint8_t(base.blue())});
 }
 
 QString MoveText(const TCompetitor& row) {
@@ -60,12 +79,29 @@ QString MoveText(const TCompetitor& row) {
 } // namespace
 
 THistoryWindow::THistoryWindow(QWidget* parent, THistoryStore& store, std::string site,
-                               std::string keyword, const std::string& engine, Date today)
+                               std::string keyword, const std::string& engine, Date today,
+                               std::string settingsFile)
     : QDialog(parent), store_(store), site_(std::move(site)), keyword_(std::move(keyword)),
-      today_(today) {
+      today_(today), settingsFile_(std::move(settingsFile)) {
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowTitle(QStringLiteral("History of '%1' for %2").arg(Q(keyword_), Q(site_)));
-    resize(1000, 560);
+    // Wide enough for a quarter's dates and a list of competitors beside them, or as it was
+    // left; never beyond the screen.
+    QSize size(1280, 760);
+    if (!settingsFile_.empty()) {
+        const ProfileFile file(settingsFile_);
+        const auto number = [&](const char* key) {
+            return ParseWholeNumber(file.ReadString(kSettingsSection, key, ""));
+        };
+        if (const auto width = number("Width"), height = number("Height");
+            width && height && *width >= 400 && *height >= 300)
+            size = QSize(*width, *height);
+        if (const auto range = number("Range"); range && *range >= 0 && *range <= 3)
+            range_ = THistoryRange(*range);
+    }
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size());
+    resize(size);
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -81,10 +117,16 @@ THistoryWindow::THistoryWindow(QWidget* parent, THistoryStore& store, std::strin
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     chart_ = new QChart;
+    // The chart draws in its own colours: on a dark desktop, in dark ones.
+    if (OnDarkPalette(*this))
+        chart_->setTheme(QChart::ChartThemeDark);
     chart_->legend()->setAlignment(Qt::AlignBottom);
     chartView_ = new QChartView(chart_, splitter); // owns the chart
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumWidth(420);
+    // The scene hides any tooltip that none of its items owns: the hover text is given here.
+    chartView_->viewport()->installEventFilter(this);
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { FitDateAxis(); });
 
     auto* side = new QWidget(splitter);
     auto* sideLayout = new QVBoxLayout(side);
@@ -99,6 +141,7 @@ THistoryWindow::THistoryWindow(QWidget* parent, THistoryStore& store, std::strin
     pick->addWidget(dateBox_);
     sideLayout->addLayout(pick);
     listCaption_ = new QLabel(side);
+    listCaption_->setWordWrap(true); // else its one long line takes the chart's width
     sideLayout->addWidget(listCaption_);
     competitors_ = new QTableWidget(0, 5, side);
     competitors_->setObjectName(QStringLiteral("CompetitorsList"));
@@ -114,7 +157,7 @@ THistoryWindow::THistoryWindow(QWidget* parent, THistoryStore& store, std::strin
     splitter->addWidget(side);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
-    splitter->setSizes({600, 400});
+    splitter->setSizes({size.width() * 3 / 5, size.width() * 2 / 5});
     layout->addWidget(splitter, 1);
 
     connect(rangeBox_, &QComboBox::currentIndexChanged, this,
@@ -125,11 +168,57 @@ THistoryWindow::THistoryWindow(QWidget* parent, THistoryStore& store, std::strin
             ShowCompetitors(dateBox_->itemData(index).toLongLong());
     });
 
-    // The last 90 days unless they hold nothing: then as far back as the history goes.
+    // The range chosen last (the last 90 days at first) unless it holds nothing: then as far
+    // back as the history goes.
     Reload(Q(engine));
     for (THistoryRange wider : {THistoryRange::Year, THistoryRange::All})
-        if (checks_.empty())
+        if (checks_.empty() && wider > range_)
             SetRange(wider);
+}
+
+QWidget* THistoryWindow::ChartView() const {
+    return chartView_;
+}
+
+void THistoryWindow::done(int result) {
+    if (!settingsFile_.empty()) {
+        try {
+            ProfileFile file(settingsFile_);
+            file.WriteString(kSettingsSection, "Width", std::to_string(width()));
+            file.WriteString(kSettingsSection, "Height", std::to_string(height()));
+            file.WriteString(kSettingsSection, "Range", std::to_string(int(range_)));
+        } catch (const std::exception&) {
+            // A size not kept is no loss worth a message.
+        }
+    }
+    QDialog::done(result);
+}
+
+bool THistoryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != chartView_->viewport())
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        FollowHover(move->position().toPoint(), move->globalPosition().toPoint());
+    } else if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        FollowHover(help->pos(), help->globalPos());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void THistoryWindow::FollowHover(const QPoint& viewportPos, const QPoint& globalPos) {
+    if (!hoveredSeries_)
+        return;
+    const QPointF value = chart_->mapToValue(
+        chart_->mapFromScene(chartView_->mapToScene(viewportPos)), hoveredSeries_);
+    const THistoryCheck* check = CheckAt(hoveredEngine_, qint64(value.x()));
+    hoverText_ = check ? HoverText(*check) : QString();
+    if (check)
+        ShowPlainToolTip(globalPos, hoverText_, chartView_);
+    else
+        QToolTip::hideText();
 }
 
 void THistoryWindow::SetRange(THistoryRange range) {
@@ -156,6 +245,8 @@ void THistoryWindow::Reload(const QString& engine) {
 }
 
 void THistoryWindow::BuildChart() {
+    hoveredSeries_ = nullptr;
+    hoverText_.clear();
     chart_->removeAllSeries();
     // A removed axis is handed back to us; the chart no longer deletes it.
     for (QAbstractAxis* axis : chart_->axes()) {
@@ -164,8 +255,6 @@ void THistoryWindow::BuildChart() {
     }
 
     auto* xAxis = new QDateTimeAxis;
-    xAxis->setFormat(QStringLiteral("yyyy-MM-dd"));
-    xAxis->setTickCount(6);
     auto* yAxis = new QValueAxis;
     yAxis->setReverse(true); // position 1 at the top
     yAxis->setLabelFormat(QStringLiteral("%d"));
@@ -179,7 +268,9 @@ void THistoryWindow::BuildChart() {
         series->attachAxis(xAxis);
         series->attachAxis(yAxis);
         connect(series, &QXYSeries::hovered, this,
-                [this, engine](const QPointF& p, bool state) { PointHovered(p, state, engine); });
+                [this, engine, series](const QPointF& p, bool state) {
+                    PointHovered(p, state, engine, series);
+                });
         connect(series, &QXYSeries::clicked, this,
                 [this, engine](const QPointF& p) { PointClicked(p, engine); });
     };
@@ -232,14 +323,28 @@ void THistoryWindow::BuildChart() {
     yAxis->setTickType(QValueAxis::TicksDynamic);
     yAxis->setTickAnchor(0);
     yAxis->setTickInterval(step);
-    const QDate last(today_.Year(), int(today_.Month()), int(today_.Day()));
-    QDate first = checks_.empty() ? last.addDays(-29) : last;
-    for (const THistoryCheck& check : checks_)
-        first = std::min(first,
-                         QDate(check.date.Year(), int(check.date.Month()), int(check.date.Day())));
-    if (const std::optional<Date> start = RangeStart(range_, today_))
-        first = QDate(start->Year(), int(start->Month()), int(start->Day()));
-    xAxis->setRange(QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59)));
+    axisDays_ = AxisDays(range_, today_, checks_);
+    const auto [first, last] = axisDays_;
+    xAxis->setRange(QDateTime(QDateOf(first), QTime(0, 0)),
+                    QDateTime(QDateOf(last), QTime(23, 59)));
+    xAxis->setFormat(Q(DateAxisFormat(first, last)));
+    // The year the labels leave out.
+    xAxis->setTitleText(first.Year() == last.Year()
+                            ? QString::number(last.Year())
+                            : QStringLiteral("%1 – %2").arg(first.Year()).arg(last.Year()));
+    FitDateAxis();
+}
+
+void THistoryWindow::FitDateAxis() {
+    const QList<QAbstractAxis*> axes = chart_->axes(Qt::Horizontal);
+    auto* xAxis = axes.isEmpty() ? nullptr : qobject_cast<QDateTimeAxis*>(axes.front());
+    if (!xAxis)
+        return;
+    const int pixels =
+        chart_->plotArea().width() > 0 ? int(chart_->plotArea().width()) : chartView_->width();
+    const int ticks = DateTickCount(pixels, axisDays_.first, axisDays_.second);
+    if (xAxis->tickCount() != ticks)
+        xAxis->setTickCount(ticks);
 }
 
 void THistoryWindow::FillDates() {
@@ -272,7 +377,7 @@ void THistoryWindow::ShowCompetitors(std::int64_t checkId) {
     competitors_->setRowCount(int(rows.size()));
     QFont bold = competitors_->font();
     bold.setBold(true);
-    const QColor ownBackground(226, 240, 217);
+    const QColor ownBackground = OnDarkPalette(*this) ? QColor(38, 78, 44) : QColor(226, 240, 217);
     for (int r = 0; r < int(rows.size()); ++r) {
         const TCompetitor& row = rows[std::size_t(r)];
         const QString cells[] = {QString::number(row.position), QString::number(row.page),
@@ -292,12 +397,16 @@ void THistoryWindow::ShowCompetitors(std::int64_t checkId) {
 }
 
 const THistoryCheck* THistoryWindow::CheckAt(const std::string& engine, qint64 msecs) const {
-    const QDate day = QDateTime::fromMSecsSinceEpoch(msecs).date();
-    const Date date(day.year(), unsigned(day.month()), unsigned(day.day()));
+    // A point gives its own day; a line anywhere between two points, the nearer one.
     const THistoryCheck* found = nullptr;
-    for (const THistoryCheck& check : checks_)
-        if (check.engine == engine && check.date == date)
-            found = &check; // the last check of the day is the one drawn on top
+    qreal nearest = 0;
+    for (const THistoryCheck& check : checks_) {
+        const qreal distance = std::abs(ChartX(check.date) - qreal(msecs));
+        if (check.engine == engine && (!found || distance <= nearest)) {
+            found = &check; // of one day, the last check: the one drawn on top
+            nearest = distance;
+        }
+    }
     return found;
 }
 
@@ -305,10 +414,16 @@ QString THistoryWindow::HoverText(const THistoryCheck& check) {
     return Q(check.engine) + QStringLiteral(", ") + Q(PointText(check));
 }
 
-void THistoryWindow::PointHovered(const QPointF& point, bool state, const std::string& engine) {
+void THistoryWindow::PointHovered(const QPointF& point, bool state, const std::string& engine,
+                                  QXYSeries* series) {
+    if (!state && series != hoveredSeries_)
+        return; // another series was entered meanwhile
+    hoveredSeries_ = state ? series : nullptr;
+    hoveredEngine_ = engine;
     const THistoryCheck* check = state ? CheckAt(engine, qint64(point.x())) : nullptr;
+    hoverText_ = check ? HoverText(*check) : QString();
     if (check)
-        QToolTip::showText(QCursor::pos(), HoverText(*check), chartView_);
+        ShowPlainToolTip(QCursor::pos(), hoverText_, chartView_);
     else
         QToolTip::hideText();
 }

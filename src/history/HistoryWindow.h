@@ -17,6 +17,7 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class QTableWidget;
+class QXYSeries;
 
 namespace quorvia {
 
@@ -24,8 +25,10 @@ class THistoryWindow : public QDialog {
     Q_OBJECT
 public:
     // The store outlives the window. engine: the one whose list shows first ("" for the first).
+    // settingsFile: where the window's size and range are kept from one opening to the next
+    // ("" keeps nothing).
     THistoryWindow(QWidget* parent, THistoryStore& store, std::string site, std::string keyword,
-                   const std::string& engine, Date today);
+                   const std::string& engine, Date today, std::string settingsFile = {});
 
     void SetRange(THistoryRange range);
     // Shows the competitors of a listed check of the chosen engine.
@@ -38,6 +41,16 @@ public:
     QTableWidget* CompetitorsList() const { return competitors_; }
     // The text a hover over the point of this check shows.
     static QString HoverText(const THistoryCheck& check);
+    // What the chart's tooltip says now: the check nearest the pointer on the line or point
+    // it rests on, "" when it rests on none.
+    const QString& CurrentHoverText() const { return hoverText_; }
+    QWidget* ChartView() const;
+
+    // Keeps the size and the range for the next opening.
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Reads the range's checks and rebuilds the chart and the competitors, the latter for
@@ -45,15 +58,27 @@ private:
     void Reload(const QString& engine);
     void BuildChart();
     void FillDates();
-    void PointHovered(const QPointF& point, bool state, const std::string& engine);
+    // The pointer entered (state) or left a series: entering names the check at that point.
+    void PointHovered(const QPointF& point, bool state, const std::string& engine,
+                      QXYSeries* series);
+    // The pointer moved on the series it rests on: a line only says when it is entered, so
+    // the check is found again from where the pointer is now.
+    void FollowHover(const QPoint& viewportPos, const QPoint& globalPos);
     void PointClicked(const QPointF& point, const std::string& engine);
     const THistoryCheck* CheckAt(const std::string& engine, qint64 msecs) const;
+    // Labels the date axis to fit its width.
+    void FitDateAxis();
 
     THistoryStore& store_;
     const std::string site_, keyword_;
     const Date today_;
+    const std::string settingsFile_;
     THistoryRange range_ = THistoryRange::Days90;
     std::vector<THistoryCheck> checks_;
+    std::pair<Date, Date> axisDays_;
+    QString hoverText_;
+    QXYSeries* hoveredSeries_ = nullptr; // the chart's
+    std::string hoveredEngine_;
 
     QComboBox* rangeBox_;
     QChartView* chartView_;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace quorvia {
 
@@ -45,6 +46,27 @@ std::int64_t ToInteger(const std::string& text) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+struct TStatus {
+    int code;
+    std::string reason;
+};
+
+// "HTTP/1.x", a blank and exactly three digits, then a blank and the reason or the end. Four
+// digits ("2001") are no status 200. The reason is the server's text: it goes into messages
+// and the log only printable.
+std::optional<TStatus> ParseStatusLine(const std::string& line) {
+    if (line.size() < 12 || line[8] != ' ' || !IsDigit(line[9]) || !IsDigit(line[10]) ||
+        !IsDigit(line[11]) || (line.size() > 12 && line[12] != ' '))
+        return std::nullopt;
+    return TStatus{int(ToInteger(Copy(line, 10, 3))),
+                   PrintableText(Copy(line, 14, std::ptrdiff_t(line.size())))};
+}
+
+// A folded header line continues the one before it.
+bool IsContinuation(const std::string& line) {
+    return !line.empty() && (line[0] == ' ' || line[0] == '\t');
 }
 
 // Control characters would end or split a line of the request.
@@ -118,6 +140,8 @@ void THttpCli::Start(THttpRequest kind) {
 }
 
 void THttpCli::Connect() {
+    requestedAddress = location;
+    lastFieldName.clear();
     tunnelTarget.clear();
     tunnelOpen = false;
     lineReceiver = TLineReceiver::Header;
@@ -197,14 +221,14 @@ void THttpCli::WriteTunnelRequest() {
 
 void THttpCli::HandleTunnelLine(const std::string& line) {
     if (tunnelLineCount++ == 0) {
-        if (!line.starts_with("HTTP/1.") || line.size() < 12 || !IsDigit(line[9]) ||
-            !IsDigit(line[10]) || !IsDigit(line[11])) {
+        const auto status = line.starts_with("HTTP/1.") ? ParseStatusLine(line) : std::nullopt;
+        if (!status) {
             Fail("can't establish a secure connection: the proxy answered CONNECT without an "
                  "HTTP status line");
             return;
         }
-        tunnelStatus = int(ToInteger(Copy(line, 10, 3)));
-        tunnelReason = Copy(line, 14, std::ptrdiff_t(line.size()));
+        tunnelStatus = status->code;
+        tunnelReason = status->reason;
         return;
     }
     if (!line.empty())
@@ -285,18 +309,16 @@ void THttpCli::ReceiveData() {
         return;
     }
     while (receiveBuffer.Size() > 0 && !finishing) {
-        if (state == THttpState::ReadingBody) {
-            // A header-less response turned the rest into body: keep its line endings.
-            HandleBodyData(receiveBuffer.TakeAll());
-            return;
-        }
         const bool readingLines =
             state == THttpState::ReadingHeader || lineReceiver == TLineReceiver::Tunnel;
         if (readingLines && !MayBeginAnswer()) {
-            Fail(lineReceiver == TLineReceiver::Tunnel
-                     ? "can't establish a secure connection: the proxy answered CONNECT without "
-                       "an HTTP status line"
-                     : "The server's answer is not HTTP");
+            if (lineReceiver == TLineReceiver::Tunnel)
+                Fail("can't establish a secure connection: the proxy answered CONNECT without "
+                     "an HTTP status line");
+            else if (CouldBegin(receiveBuffer.Held(), "<HTML>", true))
+                Fail("The server answered without a status line");
+            else
+                Fail("The server's answer is not HTTP");
             return;
         }
         const auto line = receiveBuffer.TakeLine();
@@ -312,16 +334,16 @@ void THttpCli::ReceiveData() {
     }
 }
 
-// The first line of an answer can only be a status line, or for a server that sends a page
-// without any header, "<html>". Anything else can never become HTTP, however long one waits.
+// The first line of an answer can only be a status line; anything else can never become HTTP,
+// however long one waits. A page sent without any header ("<html>" first) has no status to
+// judge it by, and a server kept open after it would hold the request until its deadline.
 bool THttpCli::MayBeginAnswer() const {
     if (answerLineCount > 0)
         return true;
     const std::string_view held = receiveBuffer.Held();
     if (lineReceiver == TLineReceiver::Tunnel)
         return CouldBegin(held, "HTTP/1.", false);
-    return CouldBegin(held, "HTTP/1.0", false) || CouldBegin(held, "HTTP/1.1", false) ||
-           CouldBegin(held, "<HTML>", true);
+    return CouldBegin(held, "HTTP/1.0", false) || CouldBegin(held, "HTTP/1.1", false);
 }
 
 // Counts a line of the answer against the header bounds; false when it ended the request.
@@ -346,9 +368,6 @@ void THttpCli::DeliverLine(const std::string& line) {
     case TLineReceiver::Header:
         HandleHeaderLine(line);
         break;
-    case TLineReceiver::Body:
-        HandleBodyData(line);
-        break;
     }
 }
 
@@ -357,13 +376,6 @@ void THttpCli::HandleHeaderLine(const std::string& line) {
         TriggerHeaderBegin();
     ++headerLineCount;
 
-    if (UpperAscii(line.substr(0, 6)) == "<HTML>") {
-        SetState(THttpState::ReadingBody);
-        lineReceiver = TLineReceiver::Body;
-        TriggerHeaderEnd();
-        HandleBodyData(line);
-        return;
-    }
     if (line.empty()) {
         HandleHeaderEnd();
         return;
@@ -376,21 +388,33 @@ void THttpCli::HandleHeaderLine(const std::string& line) {
 
 void THttpCli::HandleFieldLine(const std::string& line) {
     if (line.starts_with("HTTP/1.0") || line.starts_with("HTTP/1.1")) {
-        if (line.size() < 12 || !IsDigit(line[9]) || !IsDigit(line[10]) || !IsDigit(line[11])) {
-            Fail("The server's status line has no status code");
+        const auto status = ParseStatusLine(line);
+        if (!status) {
+            Fail("The server's status line has no three-digit status code");
             return;
         }
-        statusCode = int(ToInteger(Copy(line, 10, 3)));
-        reasonPhrase = Copy(line, 14, std::ptrdiff_t(line.size()));
+        statusCode = status->code;
+        reasonPhrase = status->reason;
+        return;
+    }
+    if (IsContinuation(line)) {
+        // Unfolded, a Location would be an address no one sent: the answer stands as it is.
+        if (lastFieldName == "location") {
+            redirectPending = false;
+            location = requestedAddress;
+        }
         return;
     }
     const auto colon = line.find(':');
     if (colon == std::string::npos)
         return;
     const std::string name = LowerAscii(line.substr(0, colon));
+    lastFieldName = name;
     const std::size_t valueStart = line.find_first_not_of(' ', colon + 1);
     const std::string value = valueStart == std::string::npos ? "" : line.substr(valueStart);
     if (name == "location") {
+        if (value.empty())
+            return; // no address to go to, not the site's root
         if (HasControlCharacters(value)) {
             Fail("The server redirected to an address with control characters");
             return;
@@ -398,13 +422,17 @@ void THttpCli::HandleFieldLine(const std::string& line) {
         redirectPending = true;
         location = RedirectTarget(value);
     } else if (name == "content-length") {
+        std::int64_t length = -1;
         try {
-            declaredLength = ToInteger(Trim(value));
+            length = ToInteger(Trim(value));
         } catch (const std::invalid_argument&) {
-            declaredLength = -1;
         }
-        if (declaredLength < 0)
+        if (length < 0)
             Fail("The server's Content-Length is not a number");
+        else if (declaredLength >= 0 && length != declaredLength)
+            Fail("The server sent two different Content-Length values");
+        else
+            declaredLength = length;
     } else if (name == "content-range") {
         const auto dash = value.find('-');
         const auto slash = value.find('/');
@@ -431,7 +459,6 @@ void THttpCli::HandleHeaderEnd() {
     }
     if (declaredLength != 0) {
         SetState(THttpState::ReadingBody);
-        lineReceiver = TLineReceiver::Body;
         TriggerHeaderEnd();
         if (receiveBuffer.Size() > 0)
             HandleBodyData(receiveBuffer.TakeAll());

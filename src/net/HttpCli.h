@@ -160,7 +160,7 @@ protected:
     std::string location;
 
 private:
-    enum class TLineReceiver { Tunnel, Header, Body };
+    enum class TLineReceiver { Tunnel, Header };
     enum class TClosedHandler { ConnectionClosed, FollowLocation };
 
     void Connect();
@@ -196,8 +196,10 @@ private:
     bool finishing = false;      // FinishRequest ran: nothing more is read
     bool bodyCut = false;
     bool faulted = false;
-    int closeError = 0;         // what the socket's closed notification reported
-    std::string credentialHost; // the host Username and Password belong to
+    int closeError = 0;           // what the socket's closed notification reported
+    std::string credentialHost;   // the host Username and Password belong to
+    std::string requestedAddress; // what this connection asks for, before any Location
+    std::string lastFieldName;    // of the header line a folded line would continue
     int requestDoneError = 0;
     int redirectCount = 0;
     std::vector<std::string> rcvdHeader;

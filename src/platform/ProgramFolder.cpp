@@ -73,6 +73,81 @@ std::string UserDataFolder() {
     return WithSeparator((base / "Quorvia").string());
 }
 
+const char* const UserFileNames[6] = {"WebSite.cds", "Word.cds",   "SECache.cds",
+                                      "set.ini",     "History.db", "engines"};
+
+namespace {
+
+std::vector<std::string> UserFilesIn(const std::string& folder) {
+    std::vector<std::string> present;
+    std::error_code ec;
+    for (const char* name : UserFileNames)
+        if (fs::exists(fs::path(folder) / name, ec))
+            present.emplace_back(name);
+    return present;
+}
+
+// Copies the user's files of an unwritable program folder into the user folder, unless that
+// holds some already (then they are the copy of an earlier start, or the user's own).
+void MoveUserFiles(TFileFolders& folders, const std::string& programFolder) {
+    const std::vector<std::string> present = UserFilesIn(programFolder);
+    if (present.empty())
+        return;
+    folders.MovedFrom = programFolder;
+    if (!UserFilesIn(folders.User).empty()) {
+        folders.Moved = TFileFolders::TMoved::EarlierCopy;
+        return;
+    }
+    std::vector<fs::path> copied;
+    std::error_code ec;
+    for (const std::string& name : present) {
+        const fs::path target = fs::path(folders.User) / name;
+        fs::copy(fs::path(programFolder) / name, target, fs::copy_options::recursive, ec);
+        if (ec)
+            break;
+        copied.push_back(target);
+    }
+    if (!ec) {
+        folders.Moved = TFileFolders::TMoved::Copied;
+        return;
+    }
+    // Half a set of files would be taken for an earlier copy at the next start.
+    std::error_code ignored;
+    for (const fs::path& path : copied)
+        fs::remove_all(path, ignored);
+    folders.Moved = TFileFolders::TMoved::CopyFailed;
+    folders.MoveError = ec.message();
+    folders.User = programFolder;
+}
+
+} // namespace
+
+std::string UserFilesNotice(const TFileFolders& folders) {
+    const std::string cannot = "Quorvia cannot save anything in its folder " + folders.MovedFrom;
+    switch (folders.Moved) {
+    case TFileFolders::TMoved::None:
+        return {};
+    case TFileFolders::TMoved::Copied:
+        return cannot +
+               ", so it has copied your sites, keywords, rankings and settings from there "
+               "to " +
+               folders.User + ". Your changes are kept in " + folders.User + " from now on.";
+    case TFileFolders::TMoved::EarlierCopy:
+        return cannot + ": your sites, keywords, rankings and settings are the copy in " +
+               folders.User + ", where your changes are kept.";
+    case TFileFolders::TMoved::CopyFailed:
+        return cannot + ", and could not copy your files to " + UserDataFolder() + " (" +
+               folders.MoveError +
+               "). They are shown from where they are; what you change is saved as a copy when "
+               "Quorvia closes.";
+    }
+    return {};
+}
+
+const TFileFolders& FileFolders() {
+    return Folders();
+}
+
 TFileFolders ChooseFileFolders(const std::string& programFolder, bool programFolderWritable) {
     const std::string folder = WithSeparator(programFolder);
     const fs::path share = fs::path(folder).parent_path().parent_path() / "share" / "quorvia";
@@ -87,6 +162,8 @@ TFileFolders ChooseFileFolders(const std::string& programFolder, bool programFol
     result.User = result.Installed ? UserDataFolder() : folder;
     if (result.Installed)
         fs::create_directories(result.User, ec);
+    if (!installLayout && !programFolderWritable)
+        MoveUserFiles(result, folder);
     return result;
 }
 

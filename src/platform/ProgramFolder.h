@@ -42,12 +42,36 @@ std::string UserDataFolder();
 
 // The choice itself, from the program folder and whether it can be written. Installed, the user
 // data folder is created here (silently: a failure shows when the first file is written).
+//
+// A copy of the program in a folder that holds the user's files but cannot be written (a
+// read-only mount, another user's folder) must not start empty beside them: the first start
+// copies them into the user data folder, which is used from then on. When the copy fails, they
+// are read where they are, and what cannot be saved there at exit goes to a copy as usual.
 struct TFileFolders {
+    enum class TMoved {
+        None,        // nothing of the user's in an unwritable program folder
+        Copied,      // copied now into User
+        EarlierCopy, // User already held the user's files: they are the ones used
+        CopyFailed,  // read from the program folder itself
+    };
     bool Installed = false;
     std::string Shipped; // with a trailing separator
     std::string User;    // with a trailing separator
+    TMoved Moved = TMoved::None;
+    std::string MovedFrom; // the program folder that holds the user's files
+    std::string MoveError; // why the copy failed
 };
 TFileFolders ChooseFileFolders(const std::string& programFolder, bool programFolderWritable);
+
+// The files of the user's that a program folder may hold, besides the page cache.
+extern const char* const UserFileNames[6];
+
+// What the user must be told about where the files of this run come from and go to; empty
+// when they are where they always were.
+std::string UserFilesNotice(const TFileFolders& folders);
+
+// The choice made for this run's program folder.
+const TFileFolders& FileFolders();
 
 // The lines of a text file in file order, split at CR, LF or CR LF, not trimmed.
 // A missing or unreadable file gives an empty list, silently.

@@ -110,6 +110,22 @@ std::string CutToChars(std::string_view text, std::size_t maxChars) {
     return std::string(text.substr(0, pos));
 }
 
+std::string PrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Sequence sequence = SequenceAt(text, pos);
+        const char32_t c = sequence.codePoint;
+        const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f);
+        if (sequence.valid && !control)
+            out.append(text.substr(pos, sequence.length));
+        else
+            out += '?';
+        pos += sequence.length;
+    }
+    return out;
+}
+
 std::string Trim(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();

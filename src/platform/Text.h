@@ -31,6 +31,11 @@ std::size_t CharCount(std::string_view text);
 // The first maxChars characters of a text; never splits a multi-byte character.
 std::string CutToChars(std::string_view text, std::size_t maxChars);
 
+// A text from outside that is about to be shown or logged: every control character (C0, DEL,
+// C1) and every byte that is not part of well-formed UTF-8 becomes "?", so a terminal escape
+// can never act on the user's terminal or log viewer.
+std::string PrintableText(std::string_view text);
+
 // Blanks and control characters (bytes <= 0x20) removed from both ends.
 std::string Trim(std::string_view text);
 

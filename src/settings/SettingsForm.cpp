@@ -89,7 +89,9 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     Label7 = NewLabel("Port:", GroupBox1, "Label7");
     ProxyPortEdit = NewEdit("ProxyPortEdit", GroupBox1);
     ProxyPortEdit->setMaximumWidth(70);
-    TBXRadioButton3 = new QRadioButton(QStringLiteral("Use Internet Explorer settings"), GroupBox1);
+    // It reads the http_proxy variable: on Linux no browser's settings are behind it.
+    TBXRadioButton3 =
+        new QRadioButton(QStringLiteral("Use the system's proxy settings"), GroupBox1);
     TBXRadioButton3->setObjectName(QStringLiteral("TBXRadioButton3"));
     QLabel* proxyListLabel = NewLabel("Proxy list, used in turn (host:port or "
                                       "name:password@host:port, one a line):",
@@ -125,10 +127,17 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     QLabel* pauseToLabel = NewLabel("to", this, "PauseToLabel");
     PauseToEdit = NewEdit("PauseToEdit", this);
     QLabel* pauseUnitLabel = NewLabel("seconds", this, "PauseUnitLabel");
+    PauseErrorLabel = NewLabel("The pause cannot end before it begins: make the second "
+                               "number at least the first.",
+                               this, "PauseErrorLabel");
+    PauseErrorLabel->setWordWrap(true);
+    PauseErrorLabel->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
+    PauseErrorLabel->hide();
     for (QLineEdit* number : {PauseFromEdit, PauseToEdit}) {
         number->setMaximumWidth(60);
         number->setToolTip(QStringLiteral("A random pause in this range separates two requests "
                                           "to the same search engine"));
+        connect(number, &QLineEdit::textChanged, this, &TSettingsForm::PauseChange);
     }
     UseAuthTBXCheckBox =
         new QCheckBox(QStringLiteral("Use name and password for authentication"), this);
@@ -187,6 +196,7 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     pauseRow->addStretch(1);
     fields->addWidget(pauseLabel, 4, 0);
     fields->addLayout(pauseRow, 4, 1, 1, 3);
+    fields->addWidget(PauseErrorLabel, 5, 1, 1, 3);
     fields->setColumnStretch(3, 1);
 
     auto* account = new QGridLayout;
@@ -311,6 +321,15 @@ void TSettingsForm::TBXRadioButton2Change() {
             ProxyPortEdit->setText(ToQt(browserProxy.port));
         }
     }
+}
+
+// The range "from 9 to 3" would be stored as 9 to 9 without a word: it is refused where typed.
+void TSettingsForm::PauseChange() {
+    const TRequestPolicy defaults;
+    const bool inverted =
+        SecondsOr(PauseToEdit, defaults.PauseTo) < SecondsOr(PauseFromEdit, defaults.PauseFrom);
+    PauseErrorLabel->setVisible(inverted);
+    TBXButton1->setEnabled(!inverted);
 }
 
 void TSettingsForm::UseAuthTBXCheckBoxChange() {

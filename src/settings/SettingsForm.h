@@ -29,7 +29,8 @@ public:
     // numbers giving their defaults (the port 0).
     void StoreSettings(TConnectionSettings& settings) const;
     // The same for the pauses, the proxy list and the user-agent rotation. A pause that is not
-    // a number gives its default, a negative one 0, an upper end below the lower one the lower.
+    // a number gives its default, a negative one 0, an upper end below the lower one the lower
+    // (the dialog's OK is off while the fields show such a range).
     void ShowPolicy(const TRequestPolicy& policy);
     void StorePolicy(TRequestPolicy& policy) const;
 
@@ -37,6 +38,8 @@ private slots:
     // Shared by the three connection buttons.
     void TBXRadioButton2Change();
     void UseAuthTBXCheckBoxChange();
+    // Shows why OK is off while the pause's upper end lies below its lower end.
+    void PauseChange();
 
 private:
     QGroupBox* GroupBox1;
@@ -54,6 +57,7 @@ private:
     QCheckBox* RotateUserAgentCheckBox;
     QLineEdit* PauseFromEdit;
     QLineEdit* PauseToEdit;
+    QLabel* PauseErrorLabel;
     QCheckBox* UseAuthTBXCheckBox;
     QLabel* Label4;
     QLineEdit* UserNameEdit;

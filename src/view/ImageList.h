@@ -19,6 +19,12 @@ inline constexpr int kPictureRise = 1;
 inline constexpr int kPictureFirstTitle = 2;
 inline constexpr int kPictureEngineList = 8;
 
-const QList<QImage>& ImageList();
+// The pictures at the screen's scale, so they stay sharp on a screen of scale 2; onDarkBase:
+// with lighter reds and blues that stand out on a dark palette's base.
+const QList<QImage>& ImageList(bool onDarkBase = false);
+
+// A transparent picture of that size for painting at the screen's scale: its pixels are the
+// size times the screen's ratio, and a painter draws on it in the size's units.
+QImage ScreenImage(QSize size);
 
 } // namespace quorvia

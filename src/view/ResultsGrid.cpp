@@ -11,6 +11,7 @@
 #include "view/ImageList.h"
 #include "view/PairMarks.h"
 #include "view/ResultsGridModel.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QFontDatabase>
 #include <QHelpEvent>
@@ -33,6 +34,7 @@ constexpr int kChangePictureLeft = 2;
 constexpr int kMinColumnWidth = 8;
 constexpr int kMarkWidth = kImageSize + 2; // the warning picture of an unchecked pair and a gap
 const QColor kNotALinkColour(128, 0, 0);
+const QColor kNotALinkColourOnDark(255, 150, 150);
 const QColor kRowLineColour(192, 192, 192);
 
 QFont SansFont() {
@@ -45,11 +47,13 @@ QFont SansFont() {
     return font;
 }
 
-QColor Darken(const QColor& colour, int percent) {
-    const RgbColor dark = DarkenColor(
-        {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())},
-        percent);
-    return QColor(dark.red, dark.green, dark.blue);
+RgbColor Rgb(const QColor& colour) {
+    return {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
+}
+
+QColor Shade(const QColor& colour, int percent) {
+    const RgbColor shade = ShadeColor(Rgb(colour), percent);
+    return QColor(shade.red, shade.green, shade.blue);
 }
 
 QString ToQString(std::string_view text) {
@@ -85,7 +89,9 @@ public:
     QSize sizeHint() const override {
         QSize size = QHeaderView::sizeHint();
         const int pictureHeight =
-            grid_.TitleImageList().isEmpty() ? 0 : grid_.TitleImageList().front().height();
+            grid_.TitleImageList().isEmpty()
+                ? 0
+                : int(grid_.TitleImageList().front().deviceIndependentSize().height());
         size.setHeight(std::max(pictureHeight, QFontMetrics(grid_.ColumnFont()).height()) + 6);
         return size;
     }
@@ -103,8 +109,9 @@ protected:
         const int picture = grid_.TitlePictureIndex(logical);
         if (picture >= 0) {
             const QImage& image = grid_.TitleImageList()[picture];
-            painter->drawImage(inside.left() + 1,
-                               inside.top() + (inside.height() - image.height()) / 2, image);
+            const int height = int(image.deviceIndependentSize().height());
+            painter->drawImage(inside.left() + 1, inside.top() + (inside.height() - height) / 2,
+                               image);
         } else {
             painter->setFont(grid_.ColumnFont());
             painter->setPen(palette().color(QPalette::ButtonText));
@@ -243,10 +250,11 @@ void TResultsGrid::BuildTitlePictures() {
         const GridColumn& column = columns[std::size_t(c)];
         if (!column.shownAtStart)
             continue;
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QImage image = ScreenImage(size);
         image.fill(palette().color(QPalette::Button));
         QPainter painter(&image);
-        painter.drawImage(2, (size.height() - kImageSize) / 2 + 1, ImageList()[picture]);
+        painter.drawImage(2, (size.height() - kImageSize) / 2 + 1,
+                          ImageList(IsDarkColor(Rgb(palette().color(QPalette::Button))))[picture]);
         painter.setFont(gridFont_);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QRect(QPoint(16, 0), size), Qt::AlignLeft | Qt::AlignTop,
@@ -328,8 +336,8 @@ bool TResultsGrid::viewportEvent(QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid() && IsTextCut(index))
-            QToolTip::showText(help->globalPos(), index.data().toString(), viewport(),
-                               visualRect(index));
+            ShowPlainToolTip(help->globalPos(), index.data().toString(), viewport(),
+                             visualRect(index));
         return true;
     }
     default:
@@ -380,14 +388,16 @@ void TResultsGrid::ResDBGridEhDrawColumnCell(QPainter& painter, const QRect& rec
     const int fieldIndex = model_->FieldIndex(column);
     const QRect cell = rect.adjusted(0, 0, 0, -1); // the bottom pixel is the row line
 
+    // The colours the grid gives the cell; a selected row keeps the selection colours, so
+    // its text never vanishes on a shade. A dark palette gets lighter shades and inks.
+    const QColor window = colours.color(QPalette::Base);
+    const bool dark = IsDarkColor(Rgb(window));
+
     painter.save();
-    painter.setPen(kRowLineColour);
+    painter.setPen(dark ? Shade(window, 12) : kRowLineColour);
     painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     painter.setClipRect(cell);
 
-    // The colours the grid gives the cell; a selected row keeps the selection colours, so
-    // its text never vanishes on a shade.
-    const QColor window = colours.color(QPalette::Base);
     QColor background = selected ? colours.color(QPalette::Highlight) : window;
     QColor textColour =
         selected ? colours.color(QPalette::HighlightedText) : colours.color(QPalette::Text);
@@ -404,18 +414,18 @@ void TResultsGrid::ResDBGridEhDrawColumnCell(QPainter& painter, const QRect& rec
     const std::string url = results_.TextAt(row, results_.FindFieldIndex("url"));
     if (IsNull(results_.ValueAt(row, results_.FindFieldIndex("url")))) {
         if (!selected)
-            background = Darken(window, 7);
+            background = Shade(window, 7);
         font.setBold(true);
         drawStandard(cell);
     } else {
         QRect textRect = cell;
         const std::string engine = results_.TextAt(row, results_.FindFieldIndex("SENAME"));
         if (!selected && currentEngine_ && engine == currentEngine_())
-            background = Darken(window, 3);
+            background = Shade(window, 3);
         if (field == "url") {
             if (url.find('/') == std::string::npos) {
                 if (!selected)
-                    textColour = kNotALinkColour;
+                    textColour = dark ? kNotALinkColourOnDark : kNotALinkColour;
             } else {
                 font.setUnderline(true);
                 if (!selected)
@@ -448,7 +458,7 @@ void TResultsGrid::ResDBGridEhDrawColumnCell(QPainter& painter, const QRect& rec
                 std::holds_alternative<std::int32_t>(change) ? std::get<std::int32_t>(change) : 0;
             if (value != 0)
                 painter.drawImage(cell.left() + kChangePictureLeft, cell.top(),
-                                  ImageList()[value > 0 ? kPictureRise : kPictureFall]);
+                                  ImageList(dark)[value > 0 ? kPictureRise : kPictureFall]);
         }
     }
     painter.restore();
@@ -567,7 +577,16 @@ void TResultsGrid::SetColumnShown(std::string_view field, bool shown) {
     FitColumns();
 }
 
+namespace {
+
+constexpr std::string_view kEarlierDayKey = "ChangeSinceEarlierDay";
+
+} // namespace
+
+const char* const TResultsGrid::kEarlierDayChoice = "Change since an earlier day";
+
 void TResultsGrid::SaveLayout(ProfileFile& file) const {
+    file.WriteString(kGridLayoutSection, kEarlierDayKey, changeSinceEarlierDay_ ? "1" : "0");
     const QHeaderView* header = horizontalHeader();
     for (int c = 0; c < kGridColumnCount; ++c) {
         ColumnLayoutEntry entry;
@@ -580,6 +599,7 @@ void TResultsGrid::SaveLayout(ProfileFile& file) const {
 }
 
 void TResultsGrid::RestoreLayout(const ProfileFile& file) {
+    changeSinceEarlierDay_ = file.ReadString(kGridLayoutSection, kEarlierDayKey, "0") == "1";
     QHeaderView* header = horizontalHeader();
     std::vector<int> logicalAtPlace(kGridColumnCount);
     std::vector<int> wanted(kGridColumnCount);
@@ -623,6 +643,7 @@ void TResultsGrid::FillColumnForm(TColumnForm& form) const {
     for (int c : OfferedColumns())
         form.AddColumn(ToQString(GridColumns()[std::size_t(c)].caption),
                        !horizontalHeader()->isSectionHidden(c));
+    form.AddColumn(QString::fromUtf8(kEarlierDayChoice), changeSinceEarlierDay_);
 }
 
 void TResultsGrid::ApplyColumnForm(const TColumnForm& form) {
@@ -630,6 +651,11 @@ void TResultsGrid::ApplyColumnForm(const TColumnForm& form) {
     for (int item = 0; item < form.ColumnCount() && item < int(offered.size()); ++item)
         horizontalHeader()->setSectionHidden(offered[std::size_t(item)], !form.IsTicked(item));
     FitColumns();
+    if (const int choice = int(offered.size());
+        choice < form.ColumnCount() && form.IsTicked(choice) != changeSinceEarlierDay_) {
+        changeSinceEarlierDay_ = form.IsTicked(choice);
+        emit ChangeBasisChanged();
+    }
 }
 
 void TResultsGrid::ColumnButtonClick(QWidget* owner) {

@@ -64,9 +64,15 @@ public:
     // ColumnButtonClick: shows TColumnForm owned by `owner` and applies its choice on OK.
     void ColumnButtonClick(QWidget* owner);
     // The two halves of the chooser: every column but Keyword and url, in column order (at
-    // start: Page onwards), ticked when shown; and the ticks taken back, item by item.
+    // start: Page onwards), ticked when shown, then the choice of what "Change" compares
+    // with (kEarlierDayChoice); and the ticks taken back, item by item.
     void FillColumnForm(TColumnForm& form) const;
     void ApplyColumnForm(const TColumnForm& form);
+
+    // The chooser's last item: ticked, the Change column compares with the last check of an
+    // earlier day, so that a second check on one day keeps the arrows of the first.
+    static const char* const kEarlierDayChoice;
+    bool ChangeSinceEarlierDay() const { return changeSinceEarlierDay_; }
 
     const QList<QImage>& TitleImageList() const { return titleImages_; }
     // The title picture of a column, by its initial place; -1 when it has none.
@@ -96,6 +102,8 @@ public:
 signals:
     // A page link of a row was double-clicked or Ctrl+clicked.
     void PageLinkActivated(int row);
+    // The chooser changed what the Change column compares with.
+    void ChangeBasisChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -132,6 +140,7 @@ private:
     std::vector<int> titlePictureIndex_;
     std::vector<int> designWidths_; // per column; scaled to fill the width when shown
     bool fitting_ = false;
+    bool changeSinceEarlierDay_ = false;
     GridCell lastHintCell_;
     QString hint_;
 };

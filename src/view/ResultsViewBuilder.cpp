@@ -102,6 +102,8 @@ void TResultsViewBuilder::RefreshResults(std::string_view siteName,
         const int keywordField = results.FindFieldIndex("Keyword");
         const int urlField = results.FindFieldIndex("url");
         const int changeField = results.FindFieldIndex("ChangePosition");
+        const int positionField = results.FindFieldIndex("Position");
+        const int dateField = results.FindFieldIndex("DT");
         auto sourceValue = [&](int row, int resultField) -> const Value& {
             static const Value null;
             const int f = source[std::size_t(resultField)];
@@ -172,6 +174,10 @@ void TResultsViewBuilder::RefreshResults(std::string_view siteName,
                 else
                     results.FieldByIndex(f).SetValue(value);
             }
+            if (earlier_)
+                TakeEarlierDayChange(results.FieldByIndex(changeField), siteName, engine, keyword,
+                                     TextOf(sourceValue(row, urlField)),
+                                     sourceValue(row, positionField), sourceValue(row, dateField));
             results.Post();
         }
         if (!enginesBuilt.empty())
@@ -222,6 +228,21 @@ std::string TResultsViewBuilder::PageAddress(int row) const {
             DisplayAddress(records.TextAt(r, recordUrl), host) == shown)
             return records.TextAt(r, recordUrl);
     return {};
+}
+
+void TResultsViewBuilder::TakeEarlierDayChange(TField change, std::string_view site,
+                                               std::string_view engine, std::string_view keyword,
+                                               std::string_view link, const Value& position,
+                                               const Value& date) const {
+    change.SetValue(Value());
+    const auto* now = std::get_if<std::int32_t>(&position);
+    const auto* checked = std::get_if<Date>(&date);
+    if (!now || !checked)
+        return;
+    // As the record's own: a change of 0 stays null.
+    if (const std::optional<int> then = earlier_(site, engine, keyword, link, *checked);
+        then && *then != *now)
+        change.SetAsInteger(*then - *now);
 }
 
 void TResultsViewBuilder::MeasureNumberColumns() {

@@ -13,6 +13,7 @@
 #include "view/PairMarks.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ std::string DisplayAddress(std::string_view url, std::string_view host);
 class TResultsViewBuilder {
 public:
     using TextWidthFunction = std::function<int(std::string_view)>;
+    // The position a link had at its pair's last check of a day before `before`; nothing when
+    // that check did not meet it, or there was none.
+    using EarlierPositionFunction = std::function<std::optional<int>(
+        std::string_view site, std::string_view engine, std::string_view keyword,
+        std::string_view link, Date before)>;
 
     // Becomes the after-scroll handler of ResClientDataSet for its lifetime. The tables outlive
     // the builder.
@@ -65,14 +71,23 @@ public:
     // no record gets a row with an empty url at the end of its engine's block (a block of its
     // own, after the others, for an engine without records). They outlive the builder.
     void SetPairMarks(const TPairMarks* marks) { marks_ = marks; }
+    // Given, each row's change is taken against the last check of an earlier day than the
+    // row's own check, so that a second check on one day keeps the day's arrows; empty, it is
+    // the change the record keeps (since the last check).
+    void SetEarlierDayChange(EarlierPositionFunction earlier) { earlier_ = std::move(earlier); }
     // Called when CurrentEngine changes: the grid repaints all of its rows.
     std::function<void()> RepaintGrid;
 
 private:
+    void TakeEarlierDayChange(TField change, std::string_view site, std::string_view engine,
+                              std::string_view keyword, std::string_view link,
+                              const Value& position, const Value& date) const;
+
     TTables& tables_;
     TextWidthFunction numberTextWidth_;
     std::string currentEngine_;
     const TPairMarks* marks_ = nullptr;
+    EarlierPositionFunction earlier_;
 };
 
 } // namespace quorvia

@@ -1,5 +1,6 @@
 #include "app/AboutForm.h"
 #include "app/HelpCommands.h"
+#include "app/HelpForm.h"
 #include "app/ShellOpen.h"
 
 #include "platform/ProgramFolder.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,8 +31,10 @@ class AboutAndHelpTest : public ::testing::Test {
 protected:
     AboutAndHelpTest() {
         SetProgramFolder(programDir.path().toStdString());
-        previous =
-            SetShellOpenHandler([this](const std::string& target) { opened.push_back(target); });
+        previous = SetShellOpenHandler([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
     }
     ~AboutAndHelpTest() override { SetShellOpenHandler(previous); }
 
@@ -56,7 +60,7 @@ protected:
 
 TEST_F(AboutAndHelpTest, CommandsOpenTheirTargets) {
     OpenSupportMail();
-    OpenUpdatesPage();
+    OpenUpdatesPage(nullptr);
     OpenProductPage();
     const std::vector<std::string> expected = {
         "mailto:support@halvex.example?subject=Support for Quorvia needed",
@@ -155,6 +159,32 @@ TEST(ShippedTexts, TheDistributionNotesAndTermsOfUseLieBesideTheProgram) {
         std::getline(text, heading);
         EXPECT_EQ(heading.rfind("Quorvia: ", 0), 0u) << file;
     }
+}
+
+// "make demo" starts the program in a folder of its own: everything the build puts beside the
+// program must be there too, or the help and the distribution terms are missing in the demo.
+TEST(DemoFolder, HoldsEveryShippedFileSoTheHelpAndTheTermsAreFound) {
+    namespace fs = std::filesystem;
+    QTemporaryDir folder;
+    QProcess script;
+    script.start(QStringLiteral("/bin/sh"),
+                 {QString::fromUtf8(QUORVIA_TEST_SOURCE_DIR "/scripts/demo-folder.sh"),
+                  QString::fromUtf8(QUORVIA_TEST_PROGRAM_DIR "/.."), folder.path()});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    const fs::path demo = folder.path().toStdString();
+    for (const fs::directory_entry& shipped :
+         fs::recursive_directory_iterator(QUORVIA_TEST_PROGRAM_DIR)) {
+        const fs::path relative = fs::relative(shipped.path(), QUORVIA_TEST_PROGRAM_DIR);
+        if (relative != "quorvia-cli") {
+            EXPECT_TRUE(fs::exists(demo / relative)) << relative;
+        }
+    }
+
+    SetProgramFolder(demo.string());
+    EXPECT_NO_THROW(THelpForm(nullptr)) << "the help window opens on the demo's pages";
+    EXPECT_TRUE(fs::exists(ShippedFile("distribution.txt")));
+    EXPECT_NE(DistributionTerms().find(ShippedFile("distribution.txt")), std::string::npos);
 }
 
 TEST(HelpFileTest, IsBuiltBesideTheProgram) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 using namespace quorvia;
@@ -18,15 +19,30 @@ THelpTopic Topic(std::string name, std::string local, std::vector<THelpTopic> ch
 
 } // namespace
 
-TEST(HelpContents, TheShippedContentsListNamesPagesThatExist) {
+// A page written for a new feature but left out of the contents or the compiled file is a
+// topic no one finds.
+TEST(HelpContents, TheShippedContentsListNamesEveryPageThatExistsAndNoOther) {
     const std::string folder = std::string(QUORVIA_TEST_HELP_SOURCES);
     const std::vector<THelpTopic> topics = ReadHelpContents(folder + "/toc.hhc");
-    ASSERT_EQ(topics.size(), 6u);
+    ASSERT_FALSE(topics.empty());
     EXPECT_EQ(topics[0], Topic("Welcome to Quorvia", "index.html"));
+    std::set<std::string> listed;
     for (const THelpTopic& topic : topics) {
         EXPECT_TRUE(topic.Children.empty()) << topic.Name;
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + topic.Local)) << topic.Local;
+        listed.insert(topic.Local);
     }
+    std::ifstream project(folder + "/quorvia.hhp");
+    std::set<std::string> compiled; // the lines of its [FILES] section
+    for (std::string line; std::getline(project, line);)
+        if (line.ends_with(".html") && line.find('=') == std::string::npos)
+            compiled.insert(line);
+    std::set<std::string> pages;
+    for (const auto& page : std::filesystem::directory_iterator(folder))
+        if (page.path().extension() == ".html")
+            pages.insert(page.path().filename().string());
+    EXPECT_EQ(listed, pages);
+    EXPECT_EQ(compiled, pages);
 }
 
 TEST(HelpContents, ReadsNestedListsInAnyLetterCaseAndQuoting) {

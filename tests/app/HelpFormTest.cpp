@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -21,8 +22,10 @@ namespace {
 class HelpWindow : public ::testing::Test {
 protected:
     HelpWindow() {
-        previous_ =
-            SetShellOpenHandler([this](const std::string& target) { opened.push_back(target); });
+        previous_ = SetShellOpenHandler([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
     }
     ~HelpWindow() override { SetShellOpenHandler(previous_); }
 
@@ -43,13 +46,25 @@ private:
 
 TEST_F(HelpWindow, OpensOnTheFirstTopicWithTheContentsListBesideIt) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvia Help"));
-    ASSERT_EQ(form.ContentsTree->topLevelItemCount(), 6);
+    ASSERT_EQ(form.ContentsTree->topLevelItemCount(), 11);
     EXPECT_EQ(form.ContentsTree->topLevelItem(4)->text(0),
               QStringLiteral("Reading the results grid"));
     EXPECT_EQ(Page(form), QStringLiteral("index.html"));
     EXPECT_EQ(Selected(form), QStringLiteral("Welcome to Quorvia"));
     EXPECT_TRUE(form.PageBrowser->toPlainText().contains(QStringLiteral("A check in four steps")));
     EXPECT_FALSE(form.BackButton->isEnabled());
+}
+
+TEST_F(HelpWindow, EscapeAndCtrlWCloseIt) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.PageBrowser->setFocus();
+        QTest::keySequence(form.PageBrowser, keys);
+        EXPECT_FALSE(form.isVisible()) << keys.toString().toStdString();
+    }
 }
 
 TEST_F(HelpWindow, ContentsEntriesAndLinksShowTheirPagesAndBackReturns) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTest>
 
@@ -54,8 +55,10 @@ protected:
     std::vector<std::string> opened; // what went to the desktop to open
 
 private:
-    ShellOpenHandler previousShellOpen_ =
-        SetShellOpenHandler([this](const std::string& target) { opened.push_back(target); });
+    ShellOpenHandler previousShellOpen_ = SetShellOpenHandler([this](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
 };
 
 } // namespace
@@ -143,6 +146,7 @@ TEST_F(HistoryCommands, ExportWritesWhatWasChosenAndReportsAFailure) {
                                  "http://shop.example/red.html,4,1,\r\n");
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".csv")));
     EXPECT_TRUE(proposed.contains(QStringLiteral("shop.example history ")));
+    EXPECT_EQ(form.StatusPanel->text().toStdString(), "Exported 1 row to " + Path("h.csv"));
 
     choice = {TExportKind::GridRows, QString::fromStdString(Path("g.csv"))};
     exportAction->trigger();
@@ -154,4 +158,6 @@ TEST_F(HistoryCommands, ExportWritesWhatWasChosenAndReportsAFailure) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, TBoxKind::Error);
     EXPECT_NE(boxes[0].text.find("no such folder/g.csv"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(form.StatusPanel->text().toStdString(), "Exported 1 row to " + Path("g.csv"))
+        << "a failed export confirms nothing";
 }

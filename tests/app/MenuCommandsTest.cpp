@@ -21,18 +21,27 @@
 #include <QTextBrowser>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace quorvia;
 using namespace quorvia::testing;
 
 namespace {
 
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class MenuCommands : public ::testing::Test, public TProgramFolderFixture {
 protected:
     MenuCommands() {
         WriteEngines({"Alpha"});
-        previous_ =
-            SetShellOpenHandler([this](const std::string& target) { opened.push_back(target); });
+        previous_ = SetShellOpenHandler([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
     }
     ~MenuCommands() override { SetShellOpenHandler(previous_); }
 
@@ -56,6 +65,37 @@ TEST_F(MenuCommands, MenuItemsAndPicturesOpenTheirTargets) {
     const std::string product(ProductPage);
     EXPECT_EQ(opened, (std::vector<std::string>{std::string(UpdatesPage), SupportMailLink(),
                                                 product, product, product}));
+}
+
+// A command without a word in the help is a feature the user has to guess at.
+TEST_F(MenuCommands, EveryCommandOfTheWindowIsExplainedInTheHelp) {
+    std::string help;
+    for (const auto& page : std::filesystem::directory_iterator(QUORVIA_TEST_HELP_SOURCES))
+        if (page.path().extension() == ".html") {
+            QTextBrowser reader;
+            reader.setHtml(QString::fromStdString(ReadWhole(page.path().string())));
+            help += reader.toPlainText().simplified().toStdString() + "\n";
+        }
+    TMainForm form;
+    for (const QAction* action : form.findChildren<QAction*>()) {
+        QString caption = action->text();
+        caption.remove(QLatin1Char('&'));
+        caption.remove(QStringLiteral("..."));
+        if (!caption.isEmpty()) {
+            EXPECT_NE(help.find(caption.toStdString()), std::string::npos) << caption.toStdString();
+        }
+    }
+}
+
+TEST_F(MenuCommands, GetUpdatesWithoutABrowserSaysWhereThePageIs) {
+    SetShellOpenHandler([](const std::string&) { return false; });
+    TMainForm form;
+    form.CheckUpdateAction->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, TBoxKind::Information);
+    EXPECT_EQ(boxes[0].caption, "Get updates");
+    EXPECT_EQ(boxes[0].text,
+              "No web browser could be opened. The updates page is at " + std::string(UpdatesPage));
 }
 
 TEST_F(MenuCommands, HelpTopicsOpensOneHelpWindowOverThePagesOrSaysWhyNot) {

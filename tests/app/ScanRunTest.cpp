@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QToolButton>
@@ -93,6 +94,8 @@ TEST_F(ScanRun, APairThatCouldNotBeCheckedIsMarkedInTheGridUntilItIsCheckedAgain
     EXPECT_EQ(rowsShown(), (std::vector<std::string>{"Beta", "red shoes", "boots (marked)"}));
     ASSERT_NE(form.ResDBGridEh->RowFailure(2), nullptr);
     EXPECT_EQ(*form.ResDBGridEh->RowFailure(2), logged);
+    EXPECT_EQ(form.StatusPanel->text().toStdString(),
+              "Checked 2 pairs: 0 up, 0 down, 1 not checked");
 
     // Its keyword cell's hint gives the log line.
     const QRect cell = form.ResDBGridEh->visualRect(
@@ -108,6 +111,9 @@ TEST_F(ScanRun, APairThatCouldNotBeCheckedIsMarkedInTheGridUntilItIsCheckedAgain
     EXPECT_TRUE(form.LogRichEdit->toPlainText().isEmpty());
     EXPECT_EQ(rowsShown(), (std::vector<std::string>{"Beta", "boots", "red shoes"}));
     EXPECT_EQ(rankings.RecordCount(), 2);
+    // "red shoes" comes from today's cache, where it stood; "boots" is new.
+    EXPECT_EQ(form.StatusPanel->text().toStdString(),
+              "Checked 2 pairs: 0 up, 0 down, 0 not checked");
 }
 
 TEST_F(ScanRun, CheckAllSitesChecksEverySiteAndShowsTheChosenOneAgain) {

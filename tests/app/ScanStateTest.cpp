@@ -254,6 +254,12 @@ TEST_F(ScanState, StatusBarPanelsAndTheCentredBanner) {
     EXPECT_EQ(form.Image->x(), (form.Panel8->width() - 600) / 2);
     form.SetStatusText("Querying 'Alpha' with keyword 'shoes'.");
     EXPECT_EQ(form.StatusPanel->text().toStdString(), "Querying 'Alpha' with keyword 'shoes'.");
+    // A keyword that looks like markup is shown as typed: rendered as rich text, "<b>" would
+    // vanish and the label would need less room than the plain text.
+    const QString markup = QStringLiteral("Querying 'Alpha' with keyword '<b>cheap</b> shoes'.");
+    form.SetStatusText(markup.toStdString());
+    EXPECT_GE(form.StatusPanel->sizeHint().width(),
+              form.StatusPanel->fontMetrics().horizontalAdvance(markup));
     EXPECT_EQ(form.windowTitle().toStdString(), "Quorvia by Halvex");
     EXPECT_EQ(form.minimumSize(), QSize(750, 550)); // the test screen has room for it
 }

@@ -10,6 +10,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/QtTestApp.h"
 #include "support/RankingRecords.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TableFiles.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 using namespace quorvia;
 using namespace quorvia::testing;
@@ -161,6 +164,55 @@ TEST_F(CliProgram, CheckScansTheRememberedChoicesAndSavesTheRankingsThatListShow
     EXPECT_TRUE(Contains(list.out, "b.example  Beta    red shoes  2         1"));
 }
 
+// Root can write any folder: the tool runs as "nobody" to meet a program folder of another
+// user's, with the user's tables in it, that it can read but not write.
+TEST_F(CliProgram, AFolderTheUserCannotWriteIsReadAndItsFilesCopiedToTheUserDataFolder) {
+    const QString setpriv = QStringLiteral("/usr/bin/setpriv");
+    if (::geteuid() != 0 || !QFile::exists(setpriv))
+        GTEST_SKIP() << "needs root and setpriv to run the tool as a user who cannot write the "
+                        "program folder";
+    WriteEngines({"Alpha"});
+    WriteSites({{"b.example", {"red shoes"}}});
+    QTemporaryDir home;
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const auto everyone = open | QFile::WriteGroup | QFile::WriteOther;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), open)); // readable, not writable
+    ASSERT_TRUE(QFile::setPermissions(home.path(), everyone));
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), everyone));
+    const std::string userData = home.path().toStdString() + "/data/Quorvia/";
+    const ScopedEnvironment xdg("XDG_DATA_HOME", home.path().toStdString() + "/data");
+    const auto runAsNobody = [&] {
+        QProcess tool;
+        Start(tool, setpriv,
+              {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+               QStringLiteral("--clear-groups"), Tool(), QStringLiteral("list")});
+        return Finish(tool);
+    };
+
+    const TRun first = runAsNobody();
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(Contains(first.out, "b.example  red shoes\n")) << first.out;
+    EXPECT_EQ(first.err, "quorvia-cli: Quorvia cannot save anything in its folder " +
+                             folder.path().toStdString() +
+                             "/, so it has copied your sites, keywords, rankings and settings "
+                             "from there to " +
+                             userData + ". Your changes are kept in " + userData +
+                             " from now on.\n");
+    for (const char* name : {"WebSite.cds", "Word.cds", "set.ini"})
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(userData + name))) << name;
+
+    // From then on the copy is used, with what changed in it, and nothing is copied over it.
+    WriteSites({{"b.example", {"red shoes"}}, {"new.example", {"ignored"}}});
+    const TRun second = runAsNobody();
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_FALSE(Contains(second.out, "new.example")) << second.out;
+    EXPECT_TRUE(
+        Contains(second.err, "your sites, keywords, rankings and settings are the copy in " +
+                                 userData + ", where your changes are kept."))
+        << second.err;
+}
+
 TEST_F(CliProgram, SitesEnginesAndDepthFromTheCommandLine) {
     WriteEngines({"Alpha", "Beta", "Gamma"});
     WriteSites({{"a.example", {"x"}}, {"b.example", {"red shoes"}}});
@@ -225,21 +277,36 @@ TEST_F(CliProgram, ExitCodesTellCheckedFromFailedFromBadUsage) {
     EXPECT_TRUE(Contains(help.out, "Usage: quorvia-cli COMMAND [OPTIONS]"));
 }
 
-TEST_F(CliProgram, TheToolAndTheWindowRefuseToRunBesideEachOther) {
+TEST_F(CliProgram, ACheckAndTheWindowNeverRunTogetherWhileListAndExportReadBesideIt) {
     WriteEngines({"Alpha", "Beta"});
     WriteSites({{"b.example", {"red shoes"}}});
     ASSERT_TRUE(QFile::copy(BuiltProgram("quorvia"), folder.filePath(QStringLiteral("quorvia"))));
 
     {
-        // The window first: the tool refuses.
+        // The window first: the tool refuses to check, but lists and exports, which only read,
+        // and says what they leave out.
         QProcess window;
         Start(window, folder.filePath(QStringLiteral("quorvia")), {});
         ASSERT_TRUE(
             PumpUntil([&] { return QDir(QString::fromStdString(Path("Cache"))).exists(); }, 60000));
-        const TRun refused = Run({QStringLiteral("list")});
+        const TRun refused = Run({QStringLiteral("check")});
         EXPECT_EQ(refused.exitCode, 2);
         EXPECT_TRUE(Contains(refused.err, "Quorvia is running; close its window first"))
             << refused.err;
+        EXPECT_EQ(server.RequestCount(), 0u);
+        const std::string note = "quorvia-cli: Quorvia is running: changes its window has not "
+                                 "saved yet are not included.\n";
+        const TRun list = Run({QStringLiteral("list")});
+        EXPECT_EQ(list.exitCode, 0);
+        EXPECT_EQ(list.err, note);
+        EXPECT_TRUE(Contains(list.out, "b.example  red shoes\n")) << list.out;
+        const TRun exported =
+            Run({QStringLiteral("export"), QString::fromStdString(Path("g.csv"))});
+        EXPECT_EQ(exported.exitCode, 0);
+        EXPECT_EQ(exported.err, note);
+        EXPECT_TRUE(Contains(ReadFile("g.csv"), "Search engine,")) << ReadFile("g.csv");
+        // The window still holds its lock: the read left it alone.
+        EXPECT_EQ(Run({QStringLiteral("check")}).exitCode, 2);
         window.kill();
         window.waitForFinished();
     }

@@ -69,7 +69,11 @@ TEST(CsvExport, ATrickyKeywordComesBackWholeFromHistoryAndFromTheGrid) {
     ExportResultRowsCsv(rows, folder + "/grid.csv");
     const Rows grid = ReadCsv(FileText(folder + "/grid.csv"));
     ASSERT_EQ(grid.size(), 2u);
-    EXPECT_EQ(grid[0][0], "Search engine");
+    // Every column headed in words, not by a field's name.
+    EXPECT_EQ(grid[0], (std::vector<std::string>{
+                           "Search engine", "Keyword", "Web page", "Page", "Position", "Change",
+                           "Best position", "Previous position", "Previous page", "Best page",
+                           "Change of page", "Checked on", "Previous check", "Best on"}));
     EXPECT_EQ(grid[1], (std::vector<std::string>{"Web", kTricky, "/p?a=1,b=\"2\"", "1", "7", "-3",
                                                  "4", "", "", "", "", "2026-05-18", "", ""}));
     EXPECT_EQ(grid[0].size(), grid[1].size());

@@ -287,6 +287,41 @@ TEST_F(History, AFailedWriteIsReportedOncePerScanAndTheRankingsAreKept) {
     EXPECT_EQ(reports.size(), 2u);
 }
 
+TEST(HistoryPositions, ThePositionBeforeADayIsTheOneOfTheLastCheckOfAnEarlierDay) {
+    QTemporaryDir dir;
+    THistoryStore store(dir.filePath(QStringLiteral("History.db")).toStdString(), nullptr);
+    const std::string page = "http://www.site.example/p";
+    const auto check = [&](Date day, int position) {
+        TPairMeasurement m{"site.example", "Alpha", "shoes", 50, day, {}, {}};
+        if (position > 0) {
+            m.results = {{position, 1, page}};
+            m.found = m.results;
+        }
+        store.Append(m);
+    };
+    check(Date(2026, 3, 1), 9);
+    check(Date(2026, 3, 2), 7); // morning
+    check(Date(2026, 3, 2), 5); // evening: the day's last
+    check(Date(2026, 3, 3), 4);
+    check(Date(2026, 3, 4), 0); // not found
+    check(Date(2026, 3, 5), 3);
+    const std::tuple<Date, std::optional<int>> cases[] = {
+        {Date(2026, 3, 1), std::nullopt}, // no earlier day
+        {Date(2026, 3, 2), 9},
+        {Date(2026, 3, 3), 5},
+        {Date(2026, 3, 4), 4},
+        {Date(2026, 3, 5), std::nullopt}, // the day before did not find it
+        {Date(2026, 3, 9), 3},
+    };
+    for (const auto& [before, expected] : cases)
+        EXPECT_EQ(store.PositionBefore("site.example", "Alpha", "shoes", page, before), expected)
+            << before.ToIso();
+    EXPECT_EQ(store.PositionBefore("site.example", "Beta", "shoes", page, Date(2026, 3, 9)),
+              std::nullopt);
+    EXPECT_EQ(store.PositionBefore("site.example", "Alpha", "shoes", page + "x", Date(2026, 3, 9)),
+              std::nullopt);
+}
+
 TEST(HistoryRows, ComeBySiteEngineKeywordDateAndPositionHoweverTheChecksWereAdded) {
     QTemporaryDir dir;
     THistoryStore store(dir.filePath(QStringLiteral("History.db")).toStdString(), nullptr);

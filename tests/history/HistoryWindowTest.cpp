@@ -4,16 +4,23 @@
 #include "history/HistoryWindow.h"
 #include "history/HistoryChartData.h"
 
+#include "platform/ProfileFile.h"
 #include "support/GuiApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QChart>
 #include <QComboBox>
+#include <QDateTime>
+#include <QGraphicsView>
+#include <QHelpEvent>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
 #include <QValueAxis>
 
 using namespace quorvia;
@@ -88,6 +95,40 @@ TEST(HistoryChart, LinesBreakAtNotFoundAndAtLongGapsButNotAtAUsualStep) {
     EXPECT_EQ(RangeStart(THistoryRange::All, Date(2026, 12, 31)), std::nullopt);
 }
 
+TEST(HistoryChart, TheDateAxisSpansTheChecksAndLabelsWhatFits) {
+    const Date today(2026, 6, 30);
+    const auto checksFrom = [](Date first) {
+        std::vector<THistoryCheck> checks(1);
+        checks[0].date = first;
+        return checks;
+    };
+    struct Case {
+        THistoryRange range;
+        Date firstCheck;
+        Date axisFrom;
+        const char* format;
+    };
+    const Case cases[] = {
+        // 25 days of checks fill the axis, not a corner of 90
+        {THistoryRange::Days90, Date(2026, 6, 6), Date(2026, 6, 6), "d MMM"},
+        {THistoryRange::Days30, Date(2026, 1, 6), Date(2026, 6, 1), "d MMM"},
+        {THistoryRange::Days90, Date(2026, 6, 29), Date(2026, 6, 24), "d MMM"}, // a week at least
+        {THistoryRange::Year, Date(2026, 2, 1), Date(2026, 2, 1), "MMM"},
+        {THistoryRange::Year, Date(2025, 1, 1), Date(2025, 7, 1), "MMM yyyy"},
+        {THistoryRange::All, Date(2024, 3, 1), Date(2024, 3, 1), "MMM yyyy"},
+    };
+    for (const Case& c : cases) {
+        const auto [from, to] = AxisDays(c.range, today, checksFrom(c.firstCheck));
+        EXPECT_EQ(from, c.axisFrom) << c.firstCheck.ToIso();
+        EXPECT_EQ(to, today);
+        EXPECT_EQ(DateAxisFormat(from, to), c.format) << c.firstCheck.ToIso();
+    }
+    // A label every 90 pixels or so, never more than the days.
+    EXPECT_EQ(DateTickCount(630, Date(2026, 4, 1), today), 7);
+    EXPECT_EQ(DateTickCount(100, Date(2026, 4, 1), today), 2);
+    EXPECT_EQ(DateTickCount(2000, Date(2026, 6, 27), today), 4);
+}
+
 TEST_F(HistoryWindow, DrawsEachEngineWithNotFoundAtTheDepthAndFollowsTheRange) {
     for (int day = 1; day <= 30; ++day) {
         store.Append(Measured("Alpha", Date(2026, 6, unsigned(day)), day == 20 ? 0 : 3 + day % 4));
@@ -147,4 +188,73 @@ TEST_F(HistoryWindow, DrawsEachEngineWithNotFoundAtTheDepthAndFollowsTheRange) {
               "Alpha, 2026-06-20: not in the first 20 results");
     EXPECT_EQ(THistoryWindow::HoverText(checks[1]).toStdString(),
               "Alpha, 2026-06-21\nposition 4 (page 1): http://www.site.example/shoes");
+}
+
+TEST_F(HistoryWindow, EveryPointAndLineShowsItsHoverTextAndItStaysUp) {
+    for (int day = 1; day <= 6; ++day)
+        store.Append(Measured("Alpha", Date(2026, 6, unsigned(day)), day == 4 ? 0 : 2 + day));
+    THistoryWindow window(nullptr, store, kSite, "shoes", "Alpha", today);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50); // the chart lays its axes out once shown
+    QChart* chart = window.Chart();
+    const std::vector<THistoryCheck> checks = store.KeywordChecks(kSite, "shoes");
+    QWidget* view = window.ChartView();
+    const auto hoverAt = [&](QXYSeries* series, QPointF value) {
+        const QPoint at = static_cast<QGraphicsView*>(view)->mapFromScene(
+            chart->mapToScene(chart->mapToPosition(value, series)));
+        QTest::mouseMove(static_cast<QGraphicsView*>(view)->viewport(), at);
+        // The tooltip comes when the pointer rests: the chart must not take it away.
+        QHelpEvent rest(QEvent::ToolTip, at, view->mapToGlobal(at));
+        QApplication::sendEvent(static_cast<QGraphicsView*>(view)->viewport(), &rest);
+        return window.CurrentHoverText();
+    };
+    const std::vector<QXYSeries*> lines = SeriesOf(chart, QStringLiteral("Alpha"));
+    ASSERT_EQ(lines.size(), 2u);
+    for (QXYSeries* line : lines)
+        for (const QPointF& point : line->points()) {
+            const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(point.x())).date();
+            const THistoryCheck& check = checks[std::size_t(day.day() - 1)];
+            EXPECT_EQ(hoverAt(line, point), THistoryWindow::HoverText(check)) << day.day();
+            EXPECT_TRUE(QToolTip::isVisible()) << day.day();
+            EXPECT_TRUE(QToolTip::text().contains(QString::fromStdString(check.date.ToIso())))
+                << QToolTip::text().toStdString();
+        }
+    // On the line a third of the way from the 1st to the 2nd: the 1st.
+    const QPointF first = lines[0]->at(0), second = lines[0]->at(1);
+    EXPECT_EQ(hoverAt(lines[0], first + (second - first) / 3),
+              THistoryWindow::HoverText(checks[0]));
+    // The square of the day it was not found.
+    QXYSeries* missing = SeriesOf(chart, QStringLiteral("Alpha: not found")).front();
+    EXPECT_EQ(hoverAt(missing, missing->at(0)), THistoryWindow::HoverText(checks[3]));
+    EXPECT_TRUE(QToolTip::isVisible());
+}
+
+TEST_F(HistoryWindow, OpensAtTheSizeAndRangeItWasLeftAt) {
+    for (int day = 1; day <= 30; ++day)
+        store.Append(Measured("Alpha", Date(2026, 6, unsigned(day)), 3));
+    const std::string settings = dir.filePath(QStringLiteral("set.ini")).toStdString();
+    QSize left;
+    {
+        THistoryWindow window(nullptr, store, kSite, "shoes", "Alpha", today, settings);
+        EXPECT_EQ(window.RangeBox()->currentText(), QStringLiteral("Last 90 days"));
+        EXPECT_GE(window.width(), 700); // as wide as the screen allows, up to 1280
+        window.show();
+        window.resize(window.minimumSizeHint().width(), 420); // the test screen is small
+        window.RangeBox()->setCurrentIndex(int(THistoryRange::Year));
+        left = window.size();
+        window.reject(); // the close box, Esc
+    }
+    THistoryWindow again(nullptr, store, kSite, "shoes", "Alpha", today, settings);
+    // The test screen is narrower than the window can be: the width is kept, though the
+    // screen bounds it when the window opens again.
+    EXPECT_EQ(left.height(), 420);
+    EXPECT_EQ(again.height(), 420);
+    EXPECT_EQ(ProfileFile(settings).ReadString("THistoryForm", "Width", ""),
+              std::to_string(left.width()));
+    EXPECT_EQ(again.RangeBox()->currentText(), QStringLiteral("Last year"));
+
+    // Without a file to keep them in, every opening is the first.
+    THistoryWindow plain(nullptr, store, kSite, "shoes", "Alpha", today);
+    EXPECT_EQ(plain.RangeBox()->currentText(), QStringLiteral("Last 90 days"));
 }

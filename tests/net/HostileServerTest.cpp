@@ -147,10 +147,12 @@ std::vector<TCase> Cases() {
          [](TServers& s) {
              return TFetch{s.Answering(RawOpen("HTTP/1.0 2x0 OK\r\n\r\n")).Url("/")};
          },
-         "Connection error: 404 The server's status line has no status code", 0, quick, 1},
+         "Connection error: 404 The server's status line has no three-digit status code", 0, quick,
+         1},
         {"status line without a code",
          [](TServers& s) { return TFetch{s.Answering(RawOpen("HTTP/1.1\r\n\r\n")).Url("/")}; },
-         "Connection error: 404 The server's status line has no status code", 0, quick, 1},
+         "Connection error: 404 The server's status line has no three-digit status code", 0, quick,
+         1},
         {"another protocol",
          [](TServers& s) { return TFetch{s.Answering(RawOpen("SSH-2.0-Server\r\n")).Url("/")}; },
          "Connection error: 404 The server's answer is not HTTP", 0, quick, 1},
@@ -160,6 +162,27 @@ std::vector<TCase> Cases() {
                  s.Answering(RawOpen(std::string("\x16\x03\x01\x00\xff\x01", 6))).Url("/")};
          },
          "Connection error: 404 The server's answer is not HTTP", 0, quick, 1},
+        {"page without a status line, kept open",
+         [](TServers& s) {
+             return TFetch{
+                 s.Answering(RawOpen("<html><body>no header</body></html>\r\n")).Url("/")};
+         },
+         "Connection error: 404 The server answered without a status line", 0, quick, 1},
+        {"four-digit status code",
+         [](TServers& s) {
+             return TFetch{
+                 s.Answering(RawOpen("HTTP/1.0 2001 Odd\r\n\r\n<html>page</html>")).Url("/")};
+         },
+         "Connection error: 404 The server's status line has no three-digit status code", 0, quick,
+         1},
+        {"terminal escapes in the reason phrase",
+         [](TServers& s) {
+             return TFetch{s.Answering(TFakeReply::Raw("HTTP/1.0 503 Busy\x1b[2J\x1b]0;owned\x07"
+                                                       " \xc2\x9b"
+                                                       "31mnow\r\n\r\n"))
+                               .Url("/")};
+         },
+         "Connection error: 503 Busy?[2J?]0;owned? ?31mnow", 0, quick, 1},
         {"zero byte in a header line",
          [](TServers& s) {
              return TFetch{s.Answering(RawOpen(std::string(
@@ -174,6 +197,13 @@ std::vector<TCase> Cases() {
                      .Url("/")};
          },
          "Connection error: 404 The server's Content-Length is not a number", 0, quick, 1},
+        {"two Content-Length values that disagree",
+         [](TServers& s) {
+             return TFetch{s.Answering(RawOpen("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n"
+                                               "Content-Length: 50\r\n\r\n<html>"))
+                               .Url("/")};
+         },
+         "Connection error: 404 The server sent two different Content-Length values", 0, quick, 1},
         {"negative Content-Length",
          [](TServers& s) {
              return TFetch{
@@ -321,6 +351,31 @@ std::vector<TCase> Cases() {
              return TFetch{engine.Url("/a")};
          },
          "", 0, quick, 3},
+        {"empty Location",
+         [](TServers& s) {
+             TFakeEngine& engine = s.Plain();
+             engine.Route("/a", TFakeReply::Redirect(""));
+             engine.SetFallback(TFakeReply::Page("<html>the site's root</html>"));
+             return TFetch{engine.Url("/a")};
+         },
+         "Connection error: 302 Found", 0, quick, 1},
+        {"Location folded onto the next line",
+         [](TServers& s) {
+             TFakeEngine& engine = s.Plain();
+             engine.Route("/a",
+                          TFakeReply::Raw("HTTP/1.0 302 Found\r\nLocation: /b\r\n /c\r\n\r\n"));
+             engine.SetFallback(TFakeReply::Page("<html>a third address</html>"));
+             return TFetch{engine.Url("/a")};
+         },
+         "Connection error: 302 Found", 0, quick, 1},
+        {"Location wholly on a folded line",
+         [](TServers& s) {
+             TFakeEngine& engine = s.Plain();
+             engine.Route("/a", TFakeReply::Raw("HTTP/1.0 302 Found\r\nLocation:\r\n\t/b\r\n\r\n"));
+             engine.SetFallback(TFakeReply::Page("<html>a third address</html>"));
+             return TFetch{engine.Url("/a")};
+         },
+         "Connection error: 302 Found", 0, quick, 1},
         {"Location with a bare CR",
          [](TServers& s) {
              return TFetch{s.Answering(TFakeReply::Redirect("/next\rX-Injected: 1")).Url("/")};
@@ -384,6 +439,14 @@ std::vector<TCase> Cases() {
         {"CONNECT answered with garbage and another line",
          [](TServers& s) {
              TFakeEngine& proxy = s.Answering(RawOpen("garbage\r\nmore garbage\r\n"));
+             return TFetch{"https://secure.test/q", 5, 2, "127.0.0.1", proxy.Port()};
+         },
+         "Connection error: 404 can't establish a secure connection: the proxy answered CONNECT "
+         "without an HTTP status line",
+         0, quick, 1},
+        {"CONNECT answered with a four-digit status code",
+         [](TServers& s) {
+             TFakeEngine& proxy = s.Answering(RawOpen("HTTP/1.0 2001 Odd\r\n\r\n"));
              return TFetch{"https://secure.test/q", 5, 2, "127.0.0.1", proxy.Port()};
          },
          "Connection error: 404 can't establish a secure connection: the proxy answered CONNECT "

@@ -114,8 +114,8 @@ TEST_F(HttpCliTest, ReadsResponsesAlikeInOnePacketAndByteByByte) {
         {"chunked bytes are kept",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 200, "OK",
          "5\r\nhello\r\n0\r\n\r\n"},
-        {"no header, first line without its ending", "<html><body>\r\nline two\r\n</body></html>",
-         0, "", "<html><body>line two\r\n</body></html>"},
+        {"no header: refused at its first byte", "<html><body>\r\nline two\r\n</body></html>", 404,
+         "The server answered without a status line", ""},
         {"a header line of 8191 bytes", "HTTP/1.0 200 OK\r\n" + longLine + "\n\r\nafter", 200, "OK",
          "after"},
     };
@@ -173,7 +173,8 @@ TEST_F(HttpCliTest, AHeaderThatCanNeverCompleteEndsAtOnceWithItsReason) {
          false},
         {"HTTP/1.0 200 OK\r\nServer: fake\r\n",
          "The server closed the connection inside the response header", true},
-        {"HTTP/1.0 2x0 OK\r\n\r\nbody", "The server's status line has no status code", false},
+        {"HTTP/1.0 2x0 OK\r\n\r\nbody", "The server's status line has no three-digit status code",
+         false},
     };
     for (const auto& c : cases) {
         TFakeEngine server;

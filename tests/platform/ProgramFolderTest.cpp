@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace quorvia;
 using quorvia::testing::ScopedEnvironment;
@@ -70,6 +71,68 @@ TEST_F(FileFolders, AFolderThatCannotBeWrittenSendsOnlyTheUserFilesAway) {
     EXPECT_TRUE(chosen.Installed);
     EXPECT_EQ(chosen.Shipped, readOnly);
     EXPECT_EQ(chosen.User, UserData());
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FileFolders, TheUsersFilesInAFolderThatCannotBeWrittenAreCopiedOnceAndUsedFromThen) {
+    const std::string readOnly = root_.filePath(QStringLiteral("cdrom/")).toStdString();
+    fs::create_directories(readOnly + "engines");
+    for (const char* name : {"WebSite.cds", "Word.cds", "set.ini", "engines/bing.txt"})
+        std::ofstream(readOnly + name) << "the user's " << name;
+    std::ofstream(readOnly + "SE.cds") << "shipped";
+
+    const TFileFolders first = ChooseFileFolders(readOnly, false);
+    EXPECT_EQ(first.Moved, TFileFolders::TMoved::Copied);
+    EXPECT_EQ(first.User, UserData());
+    EXPECT_EQ(first.Shipped, readOnly);
+    for (const char* name : {"WebSite.cds", "Word.cds", "set.ini", "engines/bing.txt"})
+        EXPECT_EQ(ReadAll(UserData() + name), std::string("the user's ") + name) << name;
+    EXPECT_FALSE(fs::exists(UserData() + "SE.cds")) << "shipped files stay where they are";
+    const std::string told = UserFilesNotice(first);
+    EXPECT_TRUE(Contains(told, readOnly) && Contains(told, UserData()) &&
+                Contains(told, "copied") && Contains(told, "from now on"))
+        << told;
+
+    // The next start takes the copy with the changes made to it, and copies nothing over it.
+    std::ofstream(UserData() + "Word.cds") << "changed";
+    const TFileFolders second = ChooseFileFolders(readOnly, false);
+    EXPECT_EQ(second.Moved, TFileFolders::TMoved::EarlierCopy);
+    EXPECT_EQ(second.User, UserData());
+    EXPECT_EQ(ReadAll(UserData() + "Word.cds"), "changed");
+    EXPECT_TRUE(Contains(UserFilesNotice(second), UserData()));
+
+    // Nothing of the user's beside the program: nothing to tell.
+    const std::string empty = root_.filePath(QStringLiteral("empty/")).toStdString();
+    fs::create_directories(empty);
+    const TFileFolders none = ChooseFileFolders(empty, false);
+    EXPECT_EQ(none.Moved, TFileFolders::TMoved::None);
+    EXPECT_EQ(UserFilesNotice(none), "");
+}
+
+TEST_F(FileFolders, AFailedCopyReadsTheFilesWhereTheyAreAndLeavesNoHalfCopy) {
+    const std::string readOnly = root_.filePath(QStringLiteral("cdrom/")).toStdString();
+    fs::create_directories(readOnly);
+    std::ofstream(readOnly + "WebSite.cds") << "sites";
+    const std::string plainFile = root_.filePath(QStringLiteral("plain")).toStdString();
+    std::ofstream(plainFile) << "";
+    const ScopedEnvironment unusable("XDG_DATA_HOME", plainFile + "/data");
+
+    const TFileFolders chosen = ChooseFileFolders(readOnly, false);
+    EXPECT_EQ(chosen.Moved, TFileFolders::TMoved::CopyFailed);
+    EXPECT_EQ(chosen.User, readOnly);
+    EXPECT_FALSE(chosen.MoveError.empty());
+    const std::string told = UserFilesNotice(chosen);
+    EXPECT_TRUE(Contains(told, readOnly) && Contains(told, plainFile + "/data/Quorvia/") &&
+                Contains(told, chosen.MoveError))
+        << told;
 }
 
 TEST_F(FileFolders, TheFilesOfTheRunFollowTheFolderTheProgramIsIn) {

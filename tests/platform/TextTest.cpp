@@ -58,6 +58,22 @@ TEST(Text, CutCountsCodePointsAndNeverSplitsOne) {
     }
 }
 
+TEST(Text, PrintableTextKeepsLettersAndReplacesEveryControl) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Service Unavailable", "Service Unavailable"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"Busy\x1B[2J\x1B]0;title\x07!", "Busy?[2J?]0;title?!"}, // terminal escapes
+        {"a\tb\rc\x7F", "a?b?c?"},
+        {"\xC2\x9B"
+         "31m",
+         "?31m"},                                  // the one-character CSI of C1
+        {"\x9B\xFF\xC3", "???"},                   // bytes outside UTF-8, one by one
+        {std::string("nul\0byte", 8), "nul?byte"}, //
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(PrintableText(text), expected) << text;
+}
+
 TEST(Text, WholeNumberAcceptsOnlyDecimalIntegersThatFit) {
     struct Case {
         const char* text;

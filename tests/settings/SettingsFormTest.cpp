@@ -78,7 +78,7 @@ TEST_F(SettingsFormTest, ControlsCarryTheirCaptionsInTabOrder) {
         {"TBXRadioButton2", "Connect via proxy "},
         {"Label6", "Proxy server:"},
         {"Label7", "Port:"},
-        {"TBXRadioButton3", "Use Internet Explorer settings"},
+        {"TBXRadioButton3", "Use the system's proxy settings"},
         {"Label1", "Connection timeout:"},
         {"Label8", "seconds"},
         {"Label2", "Try to reconnect:"},
@@ -319,6 +319,26 @@ TEST_F(SettingsFormTest, PausesProxiesAndAgentRotationAreShownAndStored) {
     form.StorePolicy(policy);
     EXPECT_EQ(policy.ProxyList, (std::vector<std::string>{"one.test:1", "two.test:2"}));
     EXPECT_FALSE(policy.RotateUserAgent);
+}
+
+TEST_F(SettingsFormTest, APauseThatEndsBeforeItBeginsIsRefusedWhereItIsTyped) {
+    TSettingsForm form(nullptr);
+    form.ShowPolicy({2, 6, {}, false});
+    auto* ok = Control<QPushButton>(form, "TBXButton1");
+    auto* why = Control<QLabel>(form, "PauseErrorLabel");
+    // Typed one key at a time, "9" then "3": OK goes off the moment the range turns over.
+    const std::vector<std::tuple<const char*, const char*, bool>> typed = {
+        {"2", "6", true},  {"9", "6", false}, {"9", "", false},    {"9", "3", false},
+        {"9", "30", true}, {"9", "9", true},  {"abc", "1", false}, // "abc": the default 2
+    };
+    for (const auto& [from, to, accepted] : typed) {
+        Edit(form, "PauseFromEdit")->setText(QString::fromLatin1(from));
+        Edit(form, "PauseToEdit")->setText(QString::fromLatin1(to));
+        EXPECT_EQ(ok->isEnabled(), accepted) << from << " to " << to;
+        EXPECT_EQ(why->isVisibleTo(&form), !accepted) << from << " to " << to;
+    }
+    EXPECT_EQ(why->text().toStdString(),
+              "The pause cannot end before it begins: make the second number at least the first.");
 }
 
 TEST_F(SettingsFormTest, CancelChangesNothing) {

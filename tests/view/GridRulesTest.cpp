@@ -26,6 +26,29 @@ TEST(DarkenColor, RoundsHalvesUpPerComponent) {
         EXPECT_EQ(DarkenColor(c.in, c.percent), c.out) << c.percent;
 }
 
+TEST(ShadeColor, DarkensALightBaseAsBeforeAndLightensADarkOne) {
+    struct Case {
+        RgbColor base;
+        int percent;
+        RgbColor shade;
+    };
+    const Case cases[] = {
+        {{255, 255, 255}, 7, {237, 237, 237}}, // a light palette keeps its shades
+        {{255, 255, 255}, 3, {247, 247, 247}}, {{240, 240, 230}, 7, {223, 223, 214}},
+        {{30, 32, 35}, 7, {62, 63, 66}}, // a dark one: 14% of the way to white
+        {{30, 32, 35}, 3, {44, 45, 48}},       {{0, 0, 0}, 100, {255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShadeColor(c.base, c.percent), c.shade) << int(c.base.red) << " " << c.percent;
+        // Either way the shade stands apart from its base.
+        EXPECT_NE(ShadeColor(c.base, c.percent), c.base);
+    }
+    EXPECT_TRUE(IsDarkColor({30, 32, 35}));
+    EXPECT_TRUE(IsDarkColor({0, 0, 200}));
+    EXPECT_FALSE(IsDarkColor({255, 255, 255}));
+    EXPECT_FALSE(IsDarkColor({160, 160, 160}));
+}
+
 TEST(GridColumns, TenColumnsInTheirOrderWithWidthFields) {
     const auto& columns = GridColumns();
     ASSERT_EQ(columns.size(), 10u);

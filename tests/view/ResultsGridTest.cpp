@@ -193,6 +193,32 @@ TEST_F(ResultsGridTest, ShadesEngineRowsAndTheCurrentEnginesRows) {
     EXPECT_EQ(At(beta, {alpha.right() - 2, alpha.center().y()}), QColor(255, 255, 255));
 }
 
+TEST_F(ResultsGridTest, UnderADarkPaletteTheShadesAreLighterAndTheArrowsStillShow) {
+    QPalette dark = grid->palette();
+    dark.setColor(QPalette::Base, QColor(30, 32, 35));
+    dark.setColor(QPalette::Text, QColor(232, 232, 232));
+    grid->setPalette(dark);
+    const QImage image = Render();
+    const QRect engine = Cell(3, "Page");
+    EXPECT_EQ(At(image, {engine.right() - 2, engine.center().y()}), QColor(62, 63, 66));
+    const QRect current = Cell(1, "url");
+    EXPECT_EQ(At(image, {current.right() - 2, current.center().y()}), QColor(44, 45, 48));
+    const QRect other = Cell(5, "url");
+    EXPECT_EQ(At(image, {other.right() - 2, other.center().y()}), QColor(30, 32, 35));
+    // The arrows: bright enough against the dark base to be told apart.
+    const auto light = [](const QColor& c) { return c.lightness() > 120; };
+    for (int row : {1, 2}) {
+        const QRect cell = Cell(row, "ChangePosition");
+        const QRect arrow(cell.left() + 2, cell.top(), 12, 12);
+        EXPECT_GT(CountPixels(image, arrow,
+                              [&](const QColor& c) {
+                                  return light(c) && (row == 1 ? Bluish(c) : Reddish(c));
+                              }),
+                  10)
+            << row;
+    }
+}
+
 TEST_F(ResultsGridTest, NumbersEndAtTheSameXBehindSixteenFreePixels) {
     const QImage image = Render();
     const auto seven = InkSpan(image, Cell(1, "Position"));
@@ -562,9 +588,10 @@ TEST_F(GridLayoutTest, MissingFileLeavesTheColumnsAsDefined) {
 TEST_F(ResultsGridTest, ColumnChooserListsTicksAndApplies) {
     TColumnForm form(grid.get());
     grid->FillColumnForm(form);
-    const std::vector<std::string> expected = {"Page",     "Position",      "LastPosition",
-                                               "Change",   "Best Position", "LastPage",
-                                               "BestPage", "ChangePage"};
+    const std::vector<std::string> expected = {
+        "Page",     "Position",      "LastPosition",
+        "Change",   "Best Position", "LastPage",
+        "BestPage", "ChangePage",    "Change since an earlier day"};
     ASSERT_EQ(std::size_t(form.ColumnCount()), expected.size());
     for (int i = 0; i < form.ColumnCount(); ++i) {
         EXPECT_EQ(form.Caption(i).toStdString(), expected[std::size_t(i)]);
@@ -586,6 +613,30 @@ TEST_F(ResultsGridTest, ColumnChooserListsTicksAndApplies) {
     for (int c = 0; c < kGridColumnCount; ++c)
         shownWidth += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
     EXPECT_EQ(shownWidth, grid->viewport()->width());
+}
+
+TEST_F(ResultsGridTest, TheChooserSwitchesTheChangeToAnEarlierDayAndTheLayoutKeepsIt) {
+    int switched = 0;
+    QObject::connect(grid.get(), &TResultsGrid::ChangeBasisChanged, [&] { ++switched; });
+    TColumnForm form(grid.get());
+    grid->FillColumnForm(form);
+    const int choice = form.ColumnCount() - 1;
+    EXPECT_FALSE(form.IsTicked(choice));
+    grid->ApplyColumnForm(form);
+    EXPECT_EQ(switched, 0); // nothing changed, nothing rebuilt
+    form.SetTicked(choice, true);
+    grid->ApplyColumnForm(form);
+    EXPECT_EQ(switched, 1);
+    EXPECT_TRUE(grid->ChangeSinceEarlierDay());
+    EXPECT_TRUE(grid->IsColumnShown("ChangePosition")); // the choice is no column of its own
+
+    QTemporaryDir dir;
+    ProfileFile file(dir.filePath(QStringLiteral("set.ini")).toStdString());
+    grid->SaveLayout(file);
+    TResultsGrid next(tables.ResClientDataSet, tables.ResMinClientDataSet);
+    EXPECT_FALSE(next.ChangeSinceEarlierDay());
+    next.RestoreLayout(file);
+    EXPECT_TRUE(next.ChangeSinceEarlierDay());
 }
 
 TEST_F(ResultsGridTest, ColumnButtonClickAppliesOnOkOnly) {

@@ -231,6 +231,60 @@ TEST_F(ResultsViewBuilderTest, ResultRowsCopyTheRecordsNumbersAndDates) {
     EXPECT_EQ(Width("TextLastPositionMax"), 2 * kCharWidth);
 }
 
+TEST_F(ResultsViewBuilderTest, TheChangeSinceAnEarlierDayComesFromTheHistory) {
+    const Date today(2026, 5, 18);
+    // A second check today compared with this morning's: moved 1, or not at all.
+    Add({.engine = "Alpha",
+         .keyword = "seo",
+         .url = "http://example.com/a",
+         .position = 3,
+         .changePosition = 1,
+         .dt = today});
+    Add({.engine = "Alpha",
+         .keyword = "seo",
+         .url = "http://example.com/b",
+         .position = 6,
+         .dt = today});
+    Add({.engine = "Beta",
+         .keyword = "seo",
+         .url = "http://example.com/c",
+         .position = 2,
+         .changePosition = 4,
+         .dt = today});
+    Add({.engine = "Beta", .keyword = "seo", .url = "Not in first 50 results"});
+    std::vector<std::string> asked;
+    builder.SetEarlierDayChange([&](std::string_view site, std::string_view engine,
+                                    std::string_view keyword, std::string_view link,
+                                    Date before) -> std::optional<int> {
+        asked.push_back(std::string(site) + "|" + std::string(engine) + "|" + std::string(keyword) +
+                        "|" + std::string(link) + "|" + before.ToIso());
+        if (link == "http://example.com/a")
+            return 7; // yesterday: up 4
+        if (link == "http://example.com/b")
+            return 2; // yesterday: down 4
+        return 2;     // c: where it was yesterday
+    });
+    Refresh();
+    const auto change = [&](int row) -> std::optional<std::int32_t> {
+        const Value& value = ResultValue(row, "ChangePosition");
+        if (const auto* n = std::get_if<std::int32_t>(&value))
+            return *n;
+        return std::nullopt;
+    };
+    ASSERT_EQ(Rows().size(), 6u);
+    EXPECT_EQ(change(1), 4);
+    EXPECT_EQ(change(2), -4);
+    EXPECT_EQ(change(4), std::nullopt); // not found: nothing to compare
+    EXPECT_EQ(change(5), std::nullopt); // no move stays empty, as the record's own 0 does
+    EXPECT_EQ(asked.front(), "www.Example.com|Alpha|seo|http://example.com/a|2026-05-18");
+    EXPECT_EQ(asked.size(), 3u);
+
+    builder.SetEarlierDayChange({}); // the records' own change again
+    Refresh();
+    EXPECT_EQ(change(1), 1);
+    EXPECT_EQ(change(5), 4);
+}
+
 TEST_F(ResultsViewBuilderTest, WidthRowHoldsTheWidestTextPerColumn) {
     Add({.engine = "Alpha",
          .keyword = "seo",
