@@ -462,6 +462,24 @@ TEST_F(Scan, AWalkEndedShortClaimsOnlyWhatItExamined) {
     }
 }
 
+// The false "not found" a rank checker must never write: ten results read, no next link, and
+// nothing that says the engine has no more.
+TEST_F(Scan, AFullPageWithoutANextLinkClaimsOnlyItsResults) {
+    Serve("Alpha", "full", {Links(10)});
+    Walk("Alpha", "full", 100);
+    EXPECT_EQ(Records("Alpha", "full"), (std::vector<std::string>{"Not in first 10 results"}));
+    ASSERT_EQ(window.log.size(), 1u);
+    EXPECT_EQ(window.log[0].rfind("Alpha: no next page was found on page 1 for 'full'", 0), 0u)
+        << window.log[0];
+    EXPECT_NE(window.log[0].find(" (engine-check reads it)."), std::string::npos) << window.log[0];
+
+    // A short page is the engine's last: the whole depth is claimed, and nothing is logged.
+    Serve("Alpha", "short", {Links(4)});
+    Walk("Alpha", "short", 100);
+    EXPECT_EQ(Records("Alpha", "short"), (std::vector<std::string>{"Not in first 100 results"}));
+    EXPECT_EQ(window.log.size(), 1u);
+}
+
 // A stop on page 3 of a 100-deep walk: the links kept at 41 and 48 were never reached, so they
 // stay as they were; what page 1 showed is recorded; the history gets no point.
 TEST_F(Scan, AStoppedWalkLeavesWhatItDidNotReachAsItWas) {
