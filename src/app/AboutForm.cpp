@@ -1,9 +1,9 @@
 #include "app/AboutForm.h"
 
-#include "app/ClickLabel.h"
-#include "app/DialogFrame.h"
 #include "app/HelpCommands.h"
 #include "platform/ProgramRegistryKey.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/DialogFrame.h"
 
 #include <QFrame>
 #include <QGroupBox>

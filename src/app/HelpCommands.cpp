@@ -1,8 +1,8 @@
 #include "app/HelpCommands.h"
 
-#include "app/MessageBoxes.h"
 #include "app/ShellOpen.h"
 #include "platform/ProgramFolder.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QMessageBox>
 #include <QString>

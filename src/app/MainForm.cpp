@@ -1,9 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/AnimationFiles.h"
-#include "app/MessageBoxes.h"
 #include "app/Pictures.h"
-#include "app/RadioGroupKeys.h"
 #include "app/ShellOpen.h"
 #include "app/UserFilesSave.h"
 #include "engine/EngineTable.h"
@@ -16,6 +14,8 @@
 #include "settings/ConnectionSettings.h"
 #include "store/UserTableFile.h"
 #include "view/ResultsGrid.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/RadioGroupKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,8 +57,6 @@ constexpr int BannerStripHeight = 64;
 constexpr int InputStripHeight = 121;
 constexpr int EngineColumnWidth = 201;
 constexpr int EngineColumnMinWidth = 161;
-constexpr int LogHeight = 90;
-constexpr int SplitterWidth = 5;
 constexpr int GaugeWidth = 100;
 
 const char* const DepthHint = "If you decide to take a deep scan (more than 100 search results), "
@@ -411,19 +409,6 @@ QWidget* TMainForm::CreateGridArea() {
     return Panel2;
 }
 
-void TMainForm::OpenPageOfRow(int row) {
-    std::string address = ResultsView->PageAddress(row);
-    if (address.empty())
-        return;
-    if (address.find("://") == std::string::npos)
-        address.insert(0, "http://"); // kept as the engine showed it, without a scheme
-    ShellOpen(address);
-}
-
-void TMainForm::ColumnButtonClick() {
-    ResDBGridEh->ColumnButtonClick(this);
-}
-
 QWidget* TMainForm::CreateStatusBar() {
     dfsStatusBar = MakePanel(this, "dfsStatusBar");
     dfsStatusBar->setFixedHeight(20);
@@ -438,247 +423,6 @@ QWidget* TMainForm::CreateStatusBar() {
     SetGaugeEnabled(false);
     dfsStatusBar->installEventFilter(this);
     return dfsStatusBar;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Start-up and shutdown.
-
-void TMainForm::FormCreate() {
-    // 1: the window opens maximized (the caller shows it); its design size is its minimum.
-    setWindowState(windowState() | Qt::WindowMaximized);
-    // A program folder that cannot be written: the user is told where the files are kept
-    // before anything is read; once is enough for a copy made by an earlier start.
-    const TFileFolders& folders = FileFolders();
-    const std::string notice = UserFilesNotice(folders);
-    if (folders.Moved == TFileFolders::TMoved::EarlierCopy)
-        SetStatusText(notice);
-    else if (!notice.empty())
-        ShowInformationBox(this, Q(Caption), QString::fromStdString(notice));
-    // 3: the cache root, one level, silently, among the user's files.
-    SetCacheRoot(UserFile("Cache"));
-    CreateCacheFolder();
-    PrepareAnimations(); // 4
-    // 5: column order and widths; a missing file or key leaves the columns as they are.
-    ResDBGridEh->RestoreLayout(ProfileFile(UserFile("set.ini")));
-    // 6: the stored options and choices.
-    const std::vector<std::pair<const char*, QAbstractButton*>> stored = {
-        {"IntTBXCheckBox", IntTBXCheckBox},   {"ScanForFirstTBXCheckBox", ScanForFirstTBXCheckBox},
-        {"TBXRadioButton1", TBXRadioButton1}, {"TBXRadioButton2", TBXRadioButton2},
-        {"TBXRadioButton3", TBXRadioButton3}, {"TBXRadioButton4", TBXRadioButton4},
-        {"TBXRadioButton5", TBXRadioButton5}, {"TBXRadioButton6", TBXRadioButton6},
-        {"TBXRadioButton7", TBXRadioButton7}, {"TBXRadioButton8", TBXRadioButton8}};
-    std::vector<TStoredOption> options;
-    for (const auto& [name, button] : stored)
-        options.push_back({name, [button] { return button->isChecked(); },
-                           [button](bool on) {
-                               // Restoring sets the state only; the engine list is filled later.
-                               const QSignalBlocker quiet(button);
-                               button->setChecked(on);
-                           }});
-    FormStorage = std::make_unique<TFormStorage>(UserFile("set.ini"), std::move(options));
-    try {
-        Stored = FormStorage->Restore();
-    } catch (const std::exception&) {
-        // An unreadable "set.ini" is a missing one: the design states stay.
-    }
-    // 7, 8
-    IntSeList = ReadLineList(ShippedFile("IntSe.lst"));
-    BadHtmlList = ReadLineList(ShippedFile("badhtml.lst"));
-    try {
-        LoadTables(); // 9-14
-    } catch (const std::exception& e) {
-        ShowErrorBox(this, QString::fromStdString(e.what()));
-        return; // start-up goes no further; the window still opens
-    }
-    OpenRankingHistory();
-    ApplyChangeBasis();
-    for (const std::string& name : SplitCommaText(Stored.SEs)) // 15
-        TickEngine(name);
-    RefreshResults();                                                                         // 16
-    LoadSettings();                                                                           // 17
-    WaitHandler = [this](QObject* sender, bool& CanAbort) { HttpCliWait(sender, CanAbort); }; // 18
-    // 19: every widget paints double-buffered already.
-    FormResize(); // 20
-}
-
-void TMainForm::PrepareAnimations() {
-    AnimationFiles = WriteAnimationFiles(QDir::tempPath());
-    TClipPlayer* players[] = {MediaPlayer1, MediaPlayer2, MediaPlayer3};
-    if (AnimationFiles.size() != 3)
-        return;
-    for (int i = 0; i < 3; ++i) {
-        players[i]->FileName = AnimationFiles[i];
-        if (!players[i]->Open())
-            return;
-        players[i]->setGeometry(PlayPanel->rect());
-    }
-}
-
-void TMainForm::LoadTables() {
-    const std::string engines = ShippedFile("SE.cds");
-    try {
-        Tables.SE_ClientDataSet.LoadFromFile(engines);
-    } catch (const TableError& e) {
-        throw TableError(WithDetails("The list of search engines (\"" + engines +
-                                         "\") could not be read, so there is nothing to check. "
-                                         "Installing Quorvia again brings the file back.",
-                                     e.what()));
-    }
-    // The user's repaired definitions; a file that does not parse leaves the shipped ones.
-    for (const std::string& problem :
-         ApplyEngineFolder(Tables.SE_ClientDataSet, UserFile("engines")))
-        LogError(problem);
-    FillEngineList();
-    LoadUserTable(Tables.WebSiteClientDataSet, "WebSite.cds", "web sites");
-    Tables.WebSiteClientDataSet.Locate("SiteName", {Value(Stored.WebSite)});
-    ShowSelectedSite();
-    LoadUserTable(Tables.WordClientDataSet, "Word.cds", "keywords");
-    LoadUserTable(Tables.SECacheClientDataSet, "SECache.cds", "ranking history");
-}
-
-void TMainForm::LoadUserTable(TClientDataSet& table, const std::string& fileName,
-                              std::string_view contents) {
-    const TUserTableLoad load = LoadUserTableFile(table, UserFile(fileName), contents);
-    if (!load.message.empty())
-        ShowErrorBox(this, QString::fromStdString(load.message));
-    if (load.savable)
-        savableTables_.push_back(&table);
-}
-
-bool TMainForm::WriteFormStorage() {
-    try {
-        FormStorage->Save(Stored);
-        formStorageWritten_ = true;
-    } catch (const std::exception&) {
-        // Not reported here: shutdown tries once more and tells what could not be saved.
-    }
-    return formStorageWritten_;
-}
-
-TMainForm::~TMainForm() {
-    FormDestroy();
-    Tables.WordClientDataSet.RemoveObserver(&keywordView_);
-    // The widgets outlive the members: the grid, which watches the result table, goes now.
-    ResultsView.reset();
-    delete ResDBGridEh;
-    WaitHandler = nullptr;
-}
-
-void TMainForm::FormDestroy() {
-    // What cannot be written in the user's folder is written as a copy elsewhere, and told in
-    // one message at the end.
-    TUserFilesSave save(UserFolder(), TUserFilesSave::FallbackFolders(UserFolder()));
-    // 2 and 4: the kept choices once more when closing could not write them, the grid layout.
-    save.Write("set.ini", "your choices and the grid's column layout",
-               [this](const std::string& path) {
-                   if (!formStorageWritten_ || path != UserFile("set.ini"))
-                       FormStorage->Save(Stored, path);
-                   ProfileFile settings(path);
-                   ResDBGridEh->SaveLayout(settings);
-               });
-    IntSeList.clear(); // 3
-    BadHtmlList.clear();
-    for (TClipPlayer* player : {MediaPlayer1, MediaPlayer2, MediaPlayer3}) // 5
-        player->Close();
-    DeleteAnimationFiles(AnimationFiles); // 6
-    AnimationFiles.clear();
-    SaveTables(save); // 7
-    if (!save.AllSaved())
-        ShowErrorBox(this, QString::fromStdString(save.Message()));
-}
-
-void TMainForm::SaveTables(TUserFilesSave& save) {
-    const struct {
-        TClientDataSet* table;
-        const char* fileName;
-        const char* what;
-    } files[] = {{&Tables.WebSiteClientDataSet, "WebSite.cds", "your web sites"},
-                 {&Tables.WordClientDataSet, "Word.cds", "your keywords"},
-                 {&Tables.SECacheClientDataSet, "SECache.cds", "your rankings"}};
-    for (const auto& [table, fileName, what] : files) {
-        if (std::find(savableTables_.begin(), savableTables_.end(), table) == savableTables_.end())
-            continue; // not loaded from its existing file: that file stays as it is
-        // A table that cannot be saved does not keep the next ones from being saved.
-        save.Write(fileName, what, [table](const std::string& path) { SaveDataSet(*table, path); });
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// The engine list.
-
-void TMainForm::FillEngineList() {
-    SECheckListBox->setUpdatesEnabled(false);
-    const QSignalBlocker quiet(SECheckListBox);
-    SECheckListBox->clear();
-    TClientDataSet& engines = Tables.SE_ClientDataSet;
-    const int nameField = engines.FindFieldIndex("SENAME");
-    const bool internationalOnly = IntTBXCheckBox->isChecked();
-    for (int row = 0; nameField >= 0 && row < engines.RecordCount(); ++row) {
-        const std::string name = engines.TextAt(row, nameField);
-        if (internationalOnly &&
-            std::none_of(IntSeList.begin(), IntSeList.end(),
-                         [&](const std::string& line) { return EqualsIgnoreCase(line, name); }))
-            continue;
-        auto* item = new QListWidgetItem(QString::fromStdString(name), SECheckListBox);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-    SECheckListBox->setUpdatesEnabled(true);
-}
-
-void TMainForm::TickEngine(const std::string& name) {
-    for (int i = 0; i < SECheckListBox->count(); ++i) {
-        QListWidgetItem* item = SECheckListBox->item(i);
-        if (EqualsIgnoreCase(item->text().toStdString(), name)) {
-            const QSignalBlocker quiet(SECheckListBox);
-            item->setCheckState(Qt::Checked);
-            return;
-        }
-    }
-}
-
-void TMainForm::SECheckListBoxClickCheck() {
-    RefreshResults();
-    Stored.SEs = JoinCommaText(CheckedEngineNames());
-}
-
-void TMainForm::SelectAllTBXButtonClick() {
-    {
-        const QSignalBlocker quiet(SECheckListBox);
-        for (int i = 0; i < SECheckListBox->count(); ++i)
-            SECheckListBox->item(i)->setCheckState(Qt::Checked);
-    }
-    SECheckListBoxClickCheck();
-}
-
-void TMainForm::DeSelectAllTBXButtonClick() {
-    {
-        const QSignalBlocker quiet(SECheckListBox);
-        for (int i = 0; i < SECheckListBox->count(); ++i)
-            SECheckListBox->item(i)->setCheckState(Qt::Unchecked);
-    }
-    SECheckListBoxClickCheck();
-}
-
-void TMainForm::IntTBXCheckBoxChange() {
-    FillEngineList();
-    RefreshResults();
-}
-
-std::vector<TEngineListItem> TMainForm::EngineListItems() const {
-    std::vector<TEngineListItem> items;
-    for (int i = 0; i < SECheckListBox->count(); ++i)
-        items.push_back({SECheckListBox->item(i)->text().toStdString(),
-                         SECheckListBox->item(i)->checkState() == Qt::Checked});
-    return items;
-}
-
-std::vector<std::string> TMainForm::CheckedEngineNames() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < SECheckListBox->count(); ++i)
-        if (SECheckListBox->item(i)->checkState() == Qt::Checked)
-            names.push_back(SECheckListBox->item(i)->text().toStdString());
-    return names;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -748,106 +492,6 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QMainWindow::keyPressEvent(event);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The window as the scan sees it.
-
-void TMainForm::SetStatusText(const std::string& text) {
-    StatusPanel->setText(QString::fromStdString(text));
-}
-
-void TMainForm::SetGaugeEnabled(bool enabled) {
-    // Switched off, the gauge shows nothing at all, not a grey bar of the last scan.
-    Gauge->setVisible(enabled);
-}
-
-void TMainForm::SetGaugePosition(int percent) {
-    // The walk can pass 100 for a moment during the last pair.
-    Gauge->setValue(std::clamp(percent, 0, 100));
-}
-
-void TMainForm::LogError(const std::string& message) {
-    if (!message.empty()) {
-        LogRichEdit->appendPlainText(QString::fromStdString(message));
-        // Long lines show their start, once the pane has laid out the new line.
-        QScrollBar* bar = LogRichEdit->horizontalScrollBar();
-        QMetaObject::invokeMethod(
-            bar, [bar] { bar->setValue(0); }, Qt::QueuedConnection);
-    }
-    if (LogRichEdit->isHidden()) {
-        LogRichEdit->show();
-        SanSplitter->show();
-        const int total = LogSplitter->height();
-        LogSplitter->setSizes({total - LogHeight - SplitterWidth, LogHeight});
-    }
-}
-
-void TMainForm::ClearLog() {
-    LogRichEdit->clear();
-    SanSplitter->hide();
-    LogRichEdit->hide();
-}
-
-void TMainForm::ProcessMessages() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-std::string TMainForm::SelectedSiteName() const {
-    return WebSiteRxDBLookupCombo->currentText().toStdString();
-}
-
-bool TMainForm::ScanForFirst() const {
-    return ScanForFirstTBXCheckBox->isChecked();
-}
-
-std::vector<QRadioButton*> TMainForm::DepthButtons() const {
-    return {TBXRadioButton1, TBXRadioButton2, TBXRadioButton3, TBXRadioButton4,
-            TBXRadioButton5, TBXRadioButton6, TBXRadioButton7, TBXRadioButton8};
-}
-
-std::vector<bool> TMainForm::DepthButtonsChosen() const {
-    std::vector<bool> chosen;
-    for (QRadioButton* button : DepthButtons())
-        chosen.push_back(button->isChecked());
-    return chosen;
-}
-
-std::vector<QWidget*> TMainForm::SwitchedControls() const {
-    std::vector<QWidget*> controls = {WebSiteLabel,
-                                      WebSiteRxDBLookupCombo,
-                                      EditTBXButton,
-                                      KeywordsLabel,
-                                      DBEdit1,
-                                      DBEdit2,
-                                      DBEdit3,
-                                      DBEdit4,
-                                      Panel3,
-                                      DepthLabel,
-                                      ScanForFirstTBXCheckBox,
-                                      IntTBXCheckBox,
-                                      Panel6,
-                                      SEHeaderPanel,
-                                      SEHeaderImage,
-                                      SEHeaderLabel,
-                                      SECheckListBox,
-                                      SelectAllTBXButton,
-                                      DeSelectAllTBXButton,
-                                      ColumnButton,
-                                      Panel5,
-                                      MediaPlayer1,
-                                      MediaPlayer2,
-                                      MediaPlayer3,
-                                      Image1};
-    for (QRadioButton* button : DepthButtons())
-        controls.push_back(button);
-    return controls;
-}
-
-void TMainForm::SetControlsEnabled(bool enabled) {
-    for (QWidget* control : SwitchedControls())
-        control->setEnabled(enabled);
-    ShowFirstRunGuide(); // the keyword boxes only with a site
 }
 
 } // namespace quorvia

@@ -6,13 +6,13 @@
 
 #include "app/ClipPlayer.h"
 #include "app/FormStorage.h"
-#include "app/MessageBoxes.h"
 #include "engine/ScanWindow.h"
 #include "history/HistoryRecorder.h"
 #include "store/Tables.h"
 #include "view/PairMarks.h"
 #include "view/ResultsViewBuilder.h"
 #include "view/ScanTally.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -242,6 +242,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The log pane's height when it opens, and the splitter above it.
+    static constexpr int LogHeight = 90;
+    static constexpr int SplitterWidth = 5;
+
     void CreateActions();
     void CreateMenus();
     QWidget* CreateBannerStrip();

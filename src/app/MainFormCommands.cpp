@@ -1,13 +1,16 @@
-// The main window's menu commands that lead out of it: the help window, the support mail, the
-// maker's pages, the distribution terms, the About box and the connection settings.
+// The main window's commands that lead out of it: the help window, the support mail, the
+// maker's pages, the distribution terms, the About box, the connection settings, a found page in
+// the browser and the grid's column chooser.
 
 #include "app/MainForm.h"
 
 #include "app/AboutForm.h"
 #include "app/HelpCommands.h"
 #include "app/HelpForm.h"
-#include "app/MessageBoxes.h"
+#include "app/ShellOpen.h"
 #include "settings/SettingsForm.h"
+#include "view/ResultsGrid.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QMouseEvent>
 
@@ -68,6 +71,19 @@ bool TMainForm::PictureClickEvent(QObject* watched, QEvent* event) {
         return false; // released outside: no click
     ImageClick();
     return true;
+}
+
+void TMainForm::OpenPageOfRow(int row) {
+    std::string address = ResultsView->PageAddress(row);
+    if (address.empty())
+        return;
+    if (address.find("://") == std::string::npos)
+        address.insert(0, "http://"); // kept as the engine showed it, without a scheme
+    ShellOpen(address);
+}
+
+void TMainForm::ColumnButtonClick() {
+    ResDBGridEh->ColumnButtonClick(this);
 }
 
 } // namespace quorvia

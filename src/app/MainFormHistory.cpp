@@ -3,12 +3,12 @@
 
 #include "app/MainForm.h"
 
-#include "app/MessageBoxes.h"
-#include "history/ExportCommand.h"
+#include "history/ExportDialog.h"
 #include "history/HistoryWindow.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "view/ResultsGrid.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QMenu>
 

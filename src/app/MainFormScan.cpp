@@ -3,17 +3,25 @@
 
 #include "app/MainForm.h"
 
-#include "app/MessageBoxes.h"
 #include "engine/ScanDriver.h"
 #include "net/PageFetcher.h"
 #include "store/Sites.h"
 #include "store/UserTableFile.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QToolButton>
 
 #include <exception>
@@ -228,6 +236,106 @@ void TMainForm::MediaPlayer3Notify(TClipPlayer*) {
     if (MediaPlayer3->Mode() == TClipPlayer::TMode::Stopped)
         PutImage1Back();
     MediaPlayer3->Notify = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window as the scan sees it.
+
+void TMainForm::SetStatusText(const std::string& text) {
+    StatusPanel->setText(QString::fromStdString(text));
+}
+
+void TMainForm::SetGaugeEnabled(bool enabled) {
+    // Switched off, the gauge shows nothing at all, not a grey bar of the last scan.
+    Gauge->setVisible(enabled);
+}
+
+void TMainForm::SetGaugePosition(int percent) {
+    // The walk can pass 100 for a moment during the last pair.
+    Gauge->setValue(std::clamp(percent, 0, 100));
+}
+
+void TMainForm::LogError(const std::string& message) {
+    if (!message.empty()) {
+        LogRichEdit->appendPlainText(QString::fromStdString(message));
+        // Long lines show their start, once the pane has laid out the new line.
+        QScrollBar* bar = LogRichEdit->horizontalScrollBar();
+        QMetaObject::invokeMethod(
+            bar, [bar] { bar->setValue(0); }, Qt::QueuedConnection);
+    }
+    if (LogRichEdit->isHidden()) {
+        LogRichEdit->show();
+        SanSplitter->show();
+        const int total = LogSplitter->height();
+        LogSplitter->setSizes({total - LogHeight - SplitterWidth, LogHeight});
+    }
+}
+
+void TMainForm::ClearLog() {
+    LogRichEdit->clear();
+    SanSplitter->hide();
+    LogRichEdit->hide();
+}
+
+void TMainForm::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::string TMainForm::SelectedSiteName() const {
+    return WebSiteRxDBLookupCombo->currentText().toStdString();
+}
+
+bool TMainForm::ScanForFirst() const {
+    return ScanForFirstTBXCheckBox->isChecked();
+}
+
+std::vector<QRadioButton*> TMainForm::DepthButtons() const {
+    return {TBXRadioButton1, TBXRadioButton2, TBXRadioButton3, TBXRadioButton4,
+            TBXRadioButton5, TBXRadioButton6, TBXRadioButton7, TBXRadioButton8};
+}
+
+std::vector<bool> TMainForm::DepthButtonsChosen() const {
+    std::vector<bool> chosen;
+    for (QRadioButton* button : DepthButtons())
+        chosen.push_back(button->isChecked());
+    return chosen;
+}
+
+std::vector<QWidget*> TMainForm::SwitchedControls() const {
+    std::vector<QWidget*> controls = {WebSiteLabel,
+                                      WebSiteRxDBLookupCombo,
+                                      EditTBXButton,
+                                      KeywordsLabel,
+                                      DBEdit1,
+                                      DBEdit2,
+                                      DBEdit3,
+                                      DBEdit4,
+                                      Panel3,
+                                      DepthLabel,
+                                      ScanForFirstTBXCheckBox,
+                                      IntTBXCheckBox,
+                                      Panel6,
+                                      SEHeaderPanel,
+                                      SEHeaderImage,
+                                      SEHeaderLabel,
+                                      SECheckListBox,
+                                      SelectAllTBXButton,
+                                      DeSelectAllTBXButton,
+                                      ColumnButton,
+                                      Panel5,
+                                      MediaPlayer1,
+                                      MediaPlayer2,
+                                      MediaPlayer3,
+                                      Image1};
+    for (QRadioButton* button : DepthButtons())
+        controls.push_back(button);
+    return controls;
+}
+
+void TMainForm::SetControlsEnabled(bool enabled) {
+    for (QWidget* control : SwitchedControls())
+        control->setEnabled(enabled);
+    ShowFirstRunGuide(); // the keyword boxes only with a site
 }
 
 } // namespace quorvia

@@ -1,9 +1,9 @@
 // The program entry: one instance per user, the title, the main window, the message loop.
 
 #include "app/MainForm.h"
-#include "app/MessageBoxes.h"
 #include "app/ProgramIcon.h"
 #include "platform/InstanceLock.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "settings/SettingsForm.h"
 
-#include "app/DialogFrame.h"
-#include "app/RadioGroupKeys.h"
+#include "widgets/DialogFrame.h"
+#include "widgets/RadioGroupKeys.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
 

@@ -1,6 +1,6 @@
 #include "store/NewWebSiteForm.h"
 
-#include "app/DialogFrame.h"
+#include "widgets/DialogFrame.h"
 
 #include <QLabel>
 #include <QLineEdit>

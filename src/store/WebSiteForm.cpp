@@ -1,6 +1,6 @@
 #include "store/WebSiteForm.h"
 
-#include "app/DialogFrame.h"
+#include "widgets/DialogFrame.h"
 #include "store/NewWebSiteForm.h"
 #include "store/Sites.h"
 

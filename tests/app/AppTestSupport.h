@@ -1,7 +1,7 @@
 #pragma once
 // A temporary program folder with an engine table, and message boxes recorded instead of shown.
 
-#include "app/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 #include "support/ScopedEnvironment.h"
 #include "support/TableFiles.h"

@@ -6,7 +6,7 @@
 
 #include "app/MainForm.h"
 #include "app/ShellOpen.h"
-#include "history/ExportCommand.h"
+#include "history/ExportDialog.h"
 #include "history/HistoryWindow.h"
 #include "view/GridColumns.h"
 #include "view/ResultsGrid.h"

@@ -1,6 +1,6 @@
-#include "history/ExportCommand.h"
+#include "history/ExportDialog.h"
 
-#include "app/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 #include "history/CsvExport.h"
 #include "view/ResultsViewBuilder.h"
 

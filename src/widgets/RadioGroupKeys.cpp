@@ -1,4 +1,4 @@
-#include "app/RadioGroupKeys.h"
+#include "widgets/RadioGroupKeys.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/DialogFrame.h"
+#include "widgets/DialogFrame.h"
 
 #include <QDialog>
 #include <QLayout>
