@@ -1,7 +1,8 @@
-// The backtracking machine. Candidate start positions come from memmem on the literal prefix,
-// from memchr or a table scan over the first-byte set, or from every position when a match
-// can begin with anything; each candidate runs the program until Match or an empty stack.
-// No candidate is tried once the rest of the text lacks the program's required literal.
+// The backtracking machine. Candidate start positions are the places that fit the program's
+// lookahead (found with memmem on its anchor literal or a scan of its rarest offset), or every
+// position when a match can begin with anything; each candidate runs the program until Match
+// or an empty stack. No candidate is tried once the rest of the text lacks the program's
+// required literal. Lazy repetitions find where they may stop the same way.
 
 #include "engine/PatternMatcher.h"
 
@@ -81,6 +82,42 @@ std::size_t PatternMatcher::FindRequired(std::size_t from) const {
     return npos;
 }
 
+bool PatternMatcher::Fits(const Lookahead& la, std::size_t p) const {
+    for (std::size_t i = 0; i < la.offsets.size(); ++i)
+        if (!prog_.sets[la.offsets[i]][text_[p + i]])
+            return false;
+    return true;
+}
+
+std::size_t PatternMatcher::NextFit(const Lookahead& la, std::size_t from, std::size_t last) const {
+    const std::size_t width = la.offsets.size();
+    if (la.impossible || size_ < width)
+        return npos;
+    last = std::min(last, size_ - width);
+    if (from > last)
+        return npos;
+    if (!la.anchor.empty()) {
+        const std::size_t at = la.anchorAt, length = la.anchor.size();
+        for (std::size_t p = from; p <= last; ++p) {
+            const void* hit = memmem(text_ + p + at, last - p + length, la.anchor.data(), length);
+            if (!hit)
+                return npos;
+            p = std::size_t(static_cast<const unsigned char*>(hit) - text_) - at;
+            if (Fits(la, p))
+                return p;
+        }
+        return npos;
+    }
+    if (width == 0)
+        return from;
+    const std::size_t at = la.scanAt;
+    const ByteSet& scanned = prog_.sets[la.offsets[at]];
+    for (std::size_t p = from; p <= last; ++p)
+        if (scanned[text_[p + at]] && Fits(la, p))
+            return p;
+    return npos;
+}
+
 bool PatternMatcher::Search(std::size_t from) {
     steps_ = 0;
     budget_ = fixedBudget_.value_or(StepBudgetFor(size_));
@@ -89,41 +126,17 @@ bool PatternMatcher::Search(std::size_t from) {
         return false;
     if (prog_.anchored)
         return from == 0 && Attempt(0);
-
-    const std::string& prefix = prog_.prefix;
-    if (!prefix.empty()) {
-        for (std::size_t p = from; p + prefix.size() <= size_; ++p) {
-            const void* hit = memmem(text_ + p, size_ - p, prefix.data(), prefix.size());
-            if (!hit)
-                return false;
-            p = std::size_t(static_cast<const unsigned char*>(hit) - text_);
-            if (!RequiredLiteralFrom(p))
-                return false;
-            if (Attempt(p))
-                return true;
+    for (std::size_t p = from;; ++p) {
+        p = NextFit(prog_.start, p, size_);
+        if (p == npos) {
+            Spend(1 + (size_ - from) / 8);
+            return false;
         }
-        return false;
-    }
-    if (prog_.firstBytesKnown) {
-        const ByteSet& first = prog_.firstBytes;
-        for (std::size_t p = from; p < size_; ++p) {
-            if (!first[text_[p]])
-                continue;
-            if (!RequiredLiteralFrom(p))
-                return false;
-            if (Attempt(p))
-                return true;
-        }
-        Spend(1 + (size_ - from) / 8);
-        return false;
-    }
-    for (std::size_t p = from; p <= size_; ++p) {
         if (!RequiredLiteralFrom(p))
             return false;
         if (Attempt(p))
             return true;
     }
-    return false;
 }
 
 bool PatternMatcher::Attempt(std::size_t start) {
@@ -223,11 +236,12 @@ bool PatternMatcher::Backtrack(std::uint32_t& pc, std::size_t& pos) {
         case FrameKind::GiveBack: {
             // f.pos: where the last try went on; f.aux: the shortest allowed end.
             const RepeatStep& r = prog_.repeats[prog_.code[f.pc].a];
-            const ByteSet* follow = r.follow >= 0 ? &prog_.sets[r.follow] : nullptr;
+            const Lookahead& follow = prog_.lookaheads[r.lookahead];
+            const std::size_t width = follow.offsets.size();
             std::size_t p = f.pos;
             while (p > f.aux) {
                 --p;
-                if (!follow || (*follow)[text_[p]]) {
+                if (size_ - p >= width && Fits(follow, p)) {
                     Spend(1 + (f.pos - p) / 8);
                     if (p > f.aux)
                         Push(f.pc, FrameKind::GiveBack, p, f.aux);
@@ -240,7 +254,7 @@ bool PatternMatcher::Backtrack(std::uint32_t& pc, std::size_t& pos) {
             break;
         }
         case FrameKind::TakeMore: {
-            // f.pos: where the last try went on; f.aux: where the repetition began.
+            // f.pos: where the last try went on; f.aux: the furthest place it may stop.
             std::size_t p = f.pos + 1; // that byte is in the set: ContinueLazy checked it
             if (ContinueLazy(f.pc, p, f.aux)) {
                 pc = f.pc + 1;
@@ -267,12 +281,14 @@ bool PatternMatcher::EnterRepeat(std::uint32_t pc, std::size_t& pos) {
             if (!set[text_[pos + i]])
                 return false;
         Spend(1 + r.min / 8);
-        const std::size_t base = pos;
+        const std::size_t end = pos + limit;
         pos += r.min;
-        return ContinueLazy(pc, pos, base);
+        return ContinueLazy(pc, pos, end);
     }
     std::size_t k = 0;
-    if (r.stopByte >= 0) {
+    if (r.anyByte) {
+        k = limit;
+    } else if (r.stopByte >= 0) {
         const void* hit = std::memchr(text_ + pos, r.stopByte, limit);
         k = hit ? std::size_t(static_cast<const unsigned char*>(hit) - (text_ + pos)) : limit;
     } else {
@@ -288,26 +304,45 @@ bool PatternMatcher::EnterRepeat(std::uint32_t pc, std::size_t& pos) {
     return true;
 }
 
-// A lazy repetition at `pos` (begun at `base`) goes on with what follows at the first position
-// whose byte fits the follow set, taking bytes of its own set until then.
-bool PatternMatcher::ContinueLazy(std::uint32_t pc, std::size_t& pos, std::size_t base) {
-    const RepeatStep& r = prog_.repeats[prog_.code[pc].a];
+// Where in [from, end) the first byte outside the repetition's set is; end when none.
+std::size_t PatternMatcher::OutsideSet(const RepeatStep& r, std::size_t from,
+                                       std::size_t end) const {
+    if (r.anyByte)
+        return end;
+    if (r.stopByte >= 0) {
+        const void* hit = std::memchr(text_ + from, r.stopByte, end - from);
+        return hit ? std::size_t(static_cast<const unsigned char*>(hit) - text_) : end;
+    }
     const ByteSet& set = prog_.sets[r.set];
-    const ByteSet* follow = r.follow >= 0 ? &prog_.sets[r.follow] : nullptr;
+    while (from < end && set[text_[from]])
+        ++from;
+    return from;
+}
+
+// A lazy repetition at `pos` goes on with what follows at the first place that fits its
+// lookahead, taking bytes of its own set until then, and stopping no further than `end`.
+// Windows that double in size keep the work in proportion to the distance to that place or
+// to the first byte the repetition cannot take, whichever comes first.
+bool PatternMatcher::ContinueLazy(std::uint32_t pc, std::size_t& pos, std::size_t end) {
+    const RepeatStep& r = prog_.repeats[prog_.code[pc].a];
+    const Lookahead& follow = prog_.lookaheads[r.lookahead];
     const std::size_t start = pos;
-    for (;;) {
-        const bool more = pos < size_ && pos - base < r.max && set[text_[pos]];
-        if (!follow || (pos < size_ && (*follow)[text_[pos]])) {
-            Spend(1 + (pos - start) / 8);
-            if (more)
-                Push(pc, FrameKind::TakeMore, pos, base);
+    for (std::size_t window = 64, p = pos;; window *= 2) {
+        const std::size_t last = std::min(end, p + window);
+        const std::size_t outside = OutsideSet(r, p, last);
+        const std::size_t fit = NextFit(follow, p, outside);
+        if (fit != npos) {
+            Spend(1 + (fit - start) / 8);
+            if (fit < end && prog_.sets[r.set][text_[fit]])
+                Push(pc, FrameKind::TakeMore, fit, end);
+            pos = fit;
             return true;
         }
-        if (!more) {
-            Spend(1 + (pos - start) / 8);
+        if (outside < last || last == end) {
+            Spend(1 + (outside - start) / 8);
             return false;
         }
-        ++pos;
+        p = last;
     }
 }
 

@@ -65,7 +65,12 @@ private:
     bool Attempt(std::size_t start);
     bool Backtrack(std::uint32_t& pc, std::size_t& pos);
     bool EnterRepeat(std::uint32_t pc, std::size_t& pos);
-    bool ContinueLazy(std::uint32_t pc, std::size_t& pos, std::size_t base);
+    bool ContinueLazy(std::uint32_t pc, std::size_t& pos, std::size_t end);
+    std::size_t OutsideSet(const RepeatStep& r, std::size_t from, std::size_t end) const;
+    // Whether the text at p fits the lookahead (which the text must have room for), and the
+    // first place in [from, last] that does, or npos.
+    bool Fits(const Lookahead& la, std::size_t p) const;
+    std::size_t NextFit(const Lookahead& la, std::size_t from, std::size_t last) const;
     bool TestAssert(AssertKind kind, std::size_t pos) const;
     bool MatchBackRef(std::uint32_t group, bool fold, std::size_t& pos) const;
     void Push(std::uint32_t pc, FrameKind kind, std::size_t pos, std::size_t aux = 0) {

@@ -382,3 +382,60 @@ TEST(TRegExpr, AddressPatternsOfResultLinks) {
         {absolute, "http://nodot/", {}},
     });
 }
+
+// Where a match can begin: the bytes its first offsets must hold and the literal among them
+// that the search looks for; a pattern that cannot match anywhere is known as such.
+TEST(TRegExpr, LookaheadOfTheMatchStart) {
+    struct Case {
+        const char* pattern;
+        std::size_t width; // offsets known
+        const char* anchor;
+        std::uint32_t anchorAt;
+        bool impossible;
+    };
+    const Case cases[] = {
+        {"\\shref=\"([^\"]+)\"", 8, "href=\"", 1, false}, // eight offsets at most
+        {"<li\\s[^>]*class", 8, "<li", 0, false},
+        {"<h2[^>]*>|<a\\s", 3, "<", 0, false}, // alternatives share the first byte
+        {"(a|bc)d", 2, "", 0, false},          // a or b, then d or c
+        {"(?i)ab", 2, "", 0, false},           // each offset allows two bytes
+        {"ab?c", 2, "a", 0, false},            // b or c at the second offset
+        {"(a)\\1x", 1, "a", 0, false},         // a back-reference ends what is known
+        {"x*", 0, "", 0, false},               // matches the empty text
+        {"a$", 1, "a", 0, false},
+        {"(?#paging by form)\\Z.", 0, "", 0, true}, // a byte after the text's end
+        {"a\\Zb", 0, "", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const pattern::Program program = pattern::CompileTree(pattern::ParsePattern(c.pattern));
+        EXPECT_EQ(program.start.offsets.size(), c.width);
+        EXPECT_EQ(program.start.anchor, c.anchor);
+        EXPECT_EQ(program.start.anchorAt, c.anchorAt);
+        EXPECT_EQ(program.start.impossible, c.impossible);
+    }
+}
+
+// Lazy repetitions go on where what follows fits, searching in growing windows; greedy ones
+// give back only to such places. Texts long enough to cross the windows' edges.
+TEST(TRegExpr, RepetitionsStopWhereWhatFollowsFits) {
+    const std::string far(300, 'x');
+    CheckCases({
+        {"<b>(.*?)</b>",
+         "<b>" + far + "</b" + far + "</b>",
+         {"<b>" + far + "</b" + far + "</b>", far + "</b" + far}},
+        {"a([^>]*?)bc", "a" + far + "b>" + far + "bc", {}},
+        {"a([^>]*?)bc",
+         "a" + far + "b" + far + "bc",
+         {"a" + far + "b" + far + "bc", far + "b" + far}},
+        {"a([^<>]*?)bc", "a" + far + "<bc", {}},
+        {"a([^<>]*?)b", "a" + far + "b", {"a" + far + "b", far}},
+        {"a(.{2,299}?)c", "a" + far + "c", {}},
+        {"a(.{2,300}?)c", "a" + far + "c", {"a" + far + "c", far}},
+        {"a(.*?)\\Z", "a" + far, {"a" + far, far}},
+        {"a(.*?)\\n", "a" + far, {}},
+        {"a(.*?)(x|y)z", "a" + far + "z", {"a" + far + "z", far.substr(1), "x"}},
+        {"a(.*)</b>", "a</b>" + far + "</b>" + far, {"a</b>" + far + "</b>", "</b>" + far}},
+        {"a([^>]*)\\shref", "a x href y href>", {"a x href y href", " x href y"}},
+    });
+}
