@@ -1,11 +1,14 @@
 // The backtracking machine. Candidate start positions are the places that fit the program's
-// lookahead (found with memmem on its anchor literal or a scan of its rarest offset), or every
+// lookahead (found by a search for its anchor literal or a scan of its rarest offset), or every
 // position when a match can begin with anything; each candidate runs the program until Match
 // or an empty stack. No candidate is tried once the rest of the text lacks the program's
-// required literal. Lazy repetitions find where they may stop the same way.
+// required literal, nor where a byte that cannot come before that literal in a match lies
+// between the candidate and the literal. Lazy repetitions find where they may stop the way
+// the search finds candidates.
 
 #include "engine/PatternMatcher.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -20,6 +23,52 @@ bool IsWordByte(unsigned char c) {
 
 unsigned char Lower(unsigned char c) {
     return static_cast<unsigned char>(LowerAscii(char(c)));
+}
+
+// The first place in [from, last] where the literal begins, or npos; the text must hold the
+// literal at last. Sixteen places at a time compare the literal's first and last bytes, so
+// only places where both fit are compared whole: several times faster than memmem on the
+// short literals of patterns, which often begin with a byte as common as "<".
+std::size_t FindLiteral(const unsigned char* text, std::size_t from, std::size_t last,
+                        std::string_view literal) {
+    const std::size_t n = literal.size();
+    if (n == 1) {
+        const void* hit = std::memchr(text + from, literal[0], last - from + 1);
+        return hit ? std::size_t(static_cast<const unsigned char*>(hit) - text)
+                   : PatternMatcher::npos;
+    }
+    using Bytes16 = unsigned char __attribute__((vector_size(16)));
+    const auto head = static_cast<unsigned char>(literal[0]);
+    const auto tail = static_cast<unsigned char>(literal[n - 1]);
+    const Bytes16 heads = Bytes16{} + head, tails = Bytes16{} + tail;
+    std::size_t p = from;
+    for (; p + 15 <= last; p += 16) {
+        Bytes16 a, b;
+        std::memcpy(&a, text + p, 16);
+        std::memcpy(&b, text + p + n - 1, 16);
+        const auto both = (a == heads) & (b == tails);
+        std::uint64_t words[2];
+        std::memcpy(words, &both, 16);
+        for (int w = 0; w < 2; ++w) {
+            // Each byte of a word is 0xFF where both fit; take them in the text's order.
+            for (std::uint64_t bits = words[w]; bits != 0;) {
+                const int shift = std::endian::native == std::endian::little
+                                      ? std::countr_zero(bits) & ~7
+                                      : 56 - (std::countl_zero(bits) & ~7);
+                const std::size_t at =
+                    p + 8 * std::size_t(w) +
+                    std::size_t(std::endian::native == std::endian::little ? shift / 8
+                                                                           : 7 - shift / 8);
+                if (std::memcmp(text + at + 1, literal.data() + 1, n - 2) == 0)
+                    return at;
+                bits &= ~(std::uint64_t(0xFF) << shift);
+            }
+        }
+    }
+    for (; p <= last; ++p)
+        if (text[p] == head && std::memcmp(text + p + 1, literal.data() + 1, n - 1) == 0)
+            return p;
+    return PatternMatcher::npos;
 }
 
 } // namespace
@@ -37,6 +86,7 @@ void PatternMatcher::SetText(std::string_view text) {
     size_ = text.size();
     requiredFrom_ = npos;
     requiredAt_ = npos;
+    cleanFor_ = npos;
 }
 
 void PatternMatcher::Spend(std::uint64_t steps) {
@@ -66,8 +116,7 @@ std::size_t PatternMatcher::FindRequired(std::size_t from) const {
     if (size_ - from < lit.size())
         return npos;
     if (!prog_.requiredFold) {
-        const void* hit = memmem(text_ + from, size_ - from, lit.data(), lit.size());
-        return hit ? std::size_t(static_cast<const unsigned char*>(hit) - text_) : npos;
+        return FindLiteral(text_, from, size_ - lit.size(), lit);
     }
     const auto first = static_cast<unsigned char>(lit[0]);
     for (std::size_t p = from; p + lit.size() <= size_; ++p) {
@@ -97,12 +146,12 @@ std::size_t PatternMatcher::NextFit(const Lookahead& la, std::size_t from, std::
     if (from > last)
         return npos;
     if (!la.anchor.empty()) {
-        const std::size_t at = la.anchorAt, length = la.anchor.size();
+        const std::size_t at = la.anchorAt;
         for (std::size_t p = from; p <= last; ++p) {
-            const void* hit = memmem(text_ + p + at, last - p + length, la.anchor.data(), length);
-            if (!hit)
+            const std::size_t hit = FindLiteral(text_, p + at, last + at, la.anchor);
+            if (hit == npos)
                 return npos;
-            p = std::size_t(static_cast<const unsigned char*>(hit) - text_) - at;
+            p = hit - at;
             if (Fits(la, p))
                 return p;
         }
@@ -134,9 +183,38 @@ bool PatternMatcher::Search(std::size_t from) {
         }
         if (!RequiredLiteralFrom(p))
             return false;
+        if (const std::size_t clean = CleanBeforeRequired(p); clean != p) {
+            p = clean - 1;
+            continue;
+        }
         if (Attempt(p))
             return true;
     }
+}
+
+// Where, from p on, a match can begin as far as the bytes up to the required literal's next
+// occurrence go: after the last byte in [p, that occurrence) that no match may hold before
+// the literal, or p itself.
+std::size_t PatternMatcher::CleanBeforeRequired(std::size_t p) {
+    if (prog_.requiredBefore < 0)
+        return p;
+    if (cleanFor_ == requiredAt_ && p >= cleanFrom_)
+        return p;
+    std::size_t clean = p;
+    if (prog_.requiredStopByte >= 0) {
+        if (const void* hit = memrchr(text_ + p, prog_.requiredStopByte, requiredAt_ - p))
+            clean = std::size_t(static_cast<const unsigned char*>(hit) - text_) + 1;
+    } else {
+        const ByteSet& before = prog_.sets[prog_.requiredBefore];
+        for (std::size_t q = requiredAt_; q > p; --q)
+            if (!before[text_[q - 1]]) {
+                clean = q;
+                break;
+            }
+    }
+    cleanFor_ = requiredAt_;
+    cleanFrom_ = clean;
+    return clean;
 }
 
 bool PatternMatcher::Attempt(std::size_t start) {

@@ -62,6 +62,7 @@ private:
 
     bool RequiredLiteralFrom(std::size_t pos);
     std::size_t FindRequired(std::size_t from) const;
+    std::size_t CleanBeforeRequired(std::size_t p);
     bool Attempt(std::size_t start);
     bool Backtrack(std::uint32_t& pc, std::size_t& pos);
     bool EnterRepeat(std::uint32_t pc, std::size_t& pos);
@@ -93,6 +94,10 @@ private:
     // was found (npos: nowhere from there on).
     std::size_t requiredFrom_ = npos;
     std::size_t requiredAt_ = npos;
+    // [cleanFrom_, cleanFor_) holds only bytes that may come before the required literal, and
+    // cleanFor_ is where the literal was found.
+    std::size_t cleanFor_ = npos;
+    std::size_t cleanFrom_ = 0;
 };
 
 } // namespace quorvia::pattern

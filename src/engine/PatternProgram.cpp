@@ -19,16 +19,24 @@ namespace {
 
 constexpr std::size_t kMaxInstructions = 200000;
 
-// A run of bytes a match must contain; folded runs are kept in lower case.
+// A run of bytes a match must contain; folded runs are kept in lower case. For a literal
+// inside a match, `before` holds every byte the match can have ahead of it.
 struct Literal {
     std::string bytes;
     bool fold = false;
+    ByteSet before{};
 
     void Append(const Literal& more) {
         if (more.fold && !fold)
             bytes = LowerAscii(bytes);
         fold = fold || more.fold;
         bytes += fold ? LowerAscii(more.bytes) : more.bytes;
+    }
+    bool Bounded() const {
+        for (const bool b : before)
+            if (!b)
+                return true;
+        return false;
     }
 };
 
@@ -39,26 +47,37 @@ struct LiteralFacts {
     std::optional<Literal> inside;  // every match contains these bytes after its beginning
 };
 
-// Keeps the longer literal; on a tie the later one, which tends to be the rarer in a page
-// (a next-page pattern ends in its link text, and many anchors share its beginning).
+void Merge(ByteSet& into, const ByteSet& from) {
+    for (int b = 0; b < 256; ++b)
+        into[b] = into[b] || from[b];
+}
+
+// Prefers a literal that only certain bytes can precede in a match: the search then skips
+// every stretch of text that holds another byte before the literal's next occurrence (a tag's
+// closing ">" before the class name a pattern looks for). Then the longer literal; on a tie
+// the later one, which tends to be the rarer in a page (a next-page pattern ends in its link
+// text, and many anchors share its beginning).
 void Offer(std::optional<Literal>& best, const std::optional<Literal>& candidate) {
-    if (candidate && !candidate->bytes.empty() &&
-        (!best || candidate->bytes.size() >= best->bytes.size()))
+    if (!candidate || candidate->bytes.empty())
+        return;
+    if (!best || candidate->Bounded() > best->Bounded() ||
+        (candidate->Bounded() == best->Bounded() && candidate->bytes.size() >= best->bytes.size()))
         best = candidate;
 }
 
 class RequiredLiteralFinder {
 public:
-    explicit RequiredLiteralFinder(const SyntaxTree& tree) : tree_(tree) {}
+    explicit RequiredLiteralFinder(const SyntaxTree& tree)
+        : tree_(tree), bytes_(tree.nodes.size()) {}
 
     // The literal every match contains beyond its leading bytes (the search finds those by
     // other means), or nothing.
-    std::optional<Literal> Find() const { return FactsOf(tree_.root).inside; }
+    std::optional<Literal> Find() { return FactsOf(tree_.root).inside; }
 
 private:
     static constexpr std::size_t kMaxExact = 256;
 
-    LiteralFacts FactsOf(int index) const {
+    LiteralFacts FactsOf(int index) {
         const Node& n = tree_.nodes[index];
         switch (n.kind) {
         case NodeKind::Empty:
@@ -82,6 +101,42 @@ private:
         return {};
     }
 
+    // Every byte a match of the node can hold.
+    const ByteSet& BytesOf(int index) {
+        auto& memo = bytes_[index];
+        if (memo)
+            return *memo;
+        const Node& n = tree_.nodes[index];
+        ByteSet out{};
+        switch (n.kind) {
+        case NodeKind::Empty:
+        case NodeKind::Assert:
+            break;
+        case NodeKind::Literal:
+            out[n.byte] = true;
+            if (n.fold)
+                out[static_cast<unsigned char>(UpperAscii(char(n.byte)))] = true;
+            break;
+        case NodeKind::Set:
+            out = tree_.sets[n.setIndex];
+            break;
+        case NodeKind::Concat:
+        case NodeKind::Alternate:
+        case NodeKind::Group:
+            for (int child : n.children)
+                Merge(out, BytesOf(child));
+            break;
+        case NodeKind::Repeat:
+            if (n.max > 0)
+                out = BytesOf(n.children[0]);
+            break;
+        case NodeKind::BackRef:
+            out.fill(true);
+            break;
+        }
+        return *(memo = out);
+    }
+
     // A set of one byte, or of one letter in both cases, is a literal.
     static std::optional<Literal> SingleByte(const ByteSet& set) {
         std::string members;
@@ -96,34 +151,46 @@ private:
         return std::nullopt;
     }
 
-    LiteralFacts FactsOfConcat(const Node& n) const {
+    LiteralFacts FactsOfConcat(const Node& n) {
         LiteralFacts out;
         Literal run;              // exact children next to each other
         bool atMatchStart = true; // every child so far was exact
-        for (int child : n.children) {
-            const LiteralFacts f = FactsOf(child);
-            if (f.exact) {
-                run.Append(*f.exact);
-                continue;
-            }
-            if (f.leading)
-                run.Append(*f.leading);
+        ByteSet seen{};           // the bytes of the children so far
+        const auto offerRun = [&] {
             if (atMatchStart && !run.bytes.empty())
                 out.leading = run;
             else
                 Offer(out.inside, run);
-            Offer(out.inside, f.inside);
+        };
+        for (int child : n.children) {
+            const LiteralFacts f = FactsOf(child);
+            if (run.bytes.empty())
+                run.before = seen;
+            if (f.exact) {
+                run.Append(*f.exact);
+                Merge(seen, BytesOf(child));
+                continue;
+            }
+            if (f.leading)
+                run.Append(*f.leading);
+            offerRun();
+            if (f.inside) {
+                Literal inside = *f.inside;
+                Merge(inside.before, seen);
+                Offer(out.inside, inside);
+            }
+            Merge(seen, BytesOf(child));
             atMatchStart = false;
             run = {};
         }
         if (atMatchStart)
             out.exact = run;
         else
-            Offer(out.inside, run);
+            offerRun();
         return out;
     }
 
-    LiteralFacts FactsOfAlternate(const Node& n) const {
+    LiteralFacts FactsOfAlternate(const Node& n) {
         std::optional<Literal> same;
         for (int child : n.children) {
             const LiteralFacts f = FactsOf(child);
@@ -135,7 +202,7 @@ private:
         return {same, {}, {}};
     }
 
-    LiteralFacts FactsOfRepeat(const Node& n) const {
+    LiteralFacts FactsOfRepeat(const Node& n) {
         if (n.min == 0)
             return {};
         const LiteralFacts body = FactsOf(n.children[0]);
@@ -149,6 +216,7 @@ private:
     }
 
     const SyntaxTree& tree_;
+    std::vector<std::optional<ByteSet>> bytes_;
 };
 
 class Compiler {
@@ -325,6 +393,8 @@ private:
     // a byte, and atEnd; kept for the whole compilation so each walk costs only what it sees.
     std::vector<std::uint32_t> seen_;
     std::uint32_t stamp_ = 0;
+    Walk walk_;
+    std::vector<Point> taken_;
 
     bool FirstSight(const Point& p) {
         std::uint32_t& mark = seen_[4 * std::size_t(p.pc) + 2 * p.sub + p.atEnd];
@@ -447,7 +517,11 @@ private:
 
     Lookahead LookaheadFrom(std::uint32_t pc) {
         Lookahead out;
-        Walk walk;
+        // The vectors are kept between walks, so a walk allocates nothing once they have grown.
+        Walk& walk = walk_;
+        walk.takers.clear();
+        walk.visits = 0;
+        walk.ends = false;
         ++stamp_;
         if (!Close({pc, 0, false}, walk))
             return out;
@@ -460,7 +534,8 @@ private:
             Bits bytes{};
             for (const Point& p : walk.takers)
                 AddBytes(p, bytes);
-            const std::vector<Point> takers = std::move(walk.takers);
+            std::vector<Point>& takers = taken_;
+            takers.swap(walk.takers);
             walk.takers.clear();
             ++stamp_;
             bool within = true;
@@ -558,6 +633,13 @@ private:
         if (const auto required = RequiredLiteralFinder(tree_).Find()) {
             prog_.required = required->bytes;
             prog_.requiredFold = required->fold;
+            if (required->Bounded()) {
+                prog_.requiredBefore = SetIndex(ToBits(required->before));
+                if (Count(setBits_[prog_.requiredBefore]) == 255)
+                    for (int b = 0; b < 256; ++b)
+                        if (!required->before[b])
+                            prog_.requiredStopByte = b;
+            }
         }
     }
 

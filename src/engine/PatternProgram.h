@@ -82,6 +82,10 @@ struct Program {
     // ignoring A-Z/a-z case when requiredFold); empty when no such literal is known.
     std::string required;
     bool requiredFold = false;
+    // Where only some bytes can come before the required literal in a match: their set (else
+    // -1), and the one byte outside it when there is one, so a scan can use memrchr.
+    int requiredBefore = -1;
+    int requiredStopByte = -1;
 };
 
 // Throws PatternError when the expanded program would be unreasonably large.

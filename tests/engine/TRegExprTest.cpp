@@ -287,6 +287,10 @@ TEST(TRegExpr, RequiredLiteralHonoursCaseAndModifiers) {
         {"<a.*ab?c", "c", false},
         {"<a.*(ab)?c", "c", false},
         {"(x).*\\1yz", "yz", false},
+        // Preferred: a literal that only some bytes can precede (no ">" before class="r"),
+        // over a longer one that any byte can.
+        {"<div\\s[^>]*class=\"r\"[^\"]*\"data-type=\"webpage\"", "class=\"r\"", false},
+        {"<div\\s[^>]*class=\"r\"", "class=\"r\"", false},
         {"Next", "", false},      // all literal: found by the prefix search
         {"Ne.*|xt", "", false},   // alternatives share nothing
         {"[Nn]ext.*", "", false}, // only at its beginning
@@ -306,6 +310,11 @@ TEST(TRegExpr, RequiredLiteralHonoursCaseAndModifiers) {
         {"<a.*?[Nn]ext", "<a nEXT", {}},
         {"<a.*(bc){2}", "<a bcb bc", {}},
         {"<a.*(ab)+c", "<a ab abab c abc", {"<a ab abab c abc", "ab"}},
+        // The tags before the one holding the literal are passed over, not that one.
+        {"<a\\s[^>]*class=\"n\"",
+         "<a class=\"m\"><a id=\"x\" class=\"n\">",
+         {"<a id=\"x\" class=\"n\""}},
+        {"<a\\s[^>]*class=\"n\"", "<a class=\"m\"><a id=\"x\">class=\"n\"", {}},
     });
     // Stepping on: the literal is gone after the second item.
     TRegExpr items("<li>(.*?)</li>");
@@ -347,12 +356,12 @@ TEST(TRegExpr, NextPageSearchOnALargePageWithoutNextLinkAnswersAtOnce) {
 
 TEST(TRegExpr, RunawayBacktrackingRaisesInsteadOfFreezing) {
     // Nested alternations over the same letters: exponential without a budget.
-    TRegExpr re("((a|aa)(a|aa))+b");
+    TRegExpr re("((a|aa)(a|aa))+.b");
     // With no "b" anywhere the search cannot succeed and ends without trying.
     EXPECT_FALSE(re.FindFirst(std::string(200, 'a')));
     for (const std::size_t size : {std::size_t(200), std::size_t(5'000'000)}) {
         SCOPED_TRACE(size);
-        const std::string text = std::string(size, 'a') + "cb";
+        const std::string text = std::string(size, 'a') + "ccb";
         const std::clock_t start = std::clock();
         try {
             re.FindFirst(text);
@@ -364,7 +373,12 @@ TEST(TRegExpr, RunawayBacktrackingRaisesInsteadOfFreezing) {
         EXPECT_LT(CpuSecondsSince(start), 20.0);
     }
     // The same matcher still works on a sane text afterwards.
-    EXPECT_TRUE(re.FindFirst("aab"));
+    EXPECT_TRUE(re.FindFirst("aacb"));
+
+    // Where only "a" can come before the "b", a "c" ahead of every "b" rules out every start
+    // without a try.
+    TRegExpr bounded("((a|aa)(a|aa))+b");
+    EXPECT_FALSE(bounded.FindFirst(std::string(5'000'000, 'a') + "cb"));
 }
 
 TEST(TRegExpr, AddressPatternsOfResultLinks) {
