@@ -26,47 +26,53 @@ unsigned char Lower(unsigned char c) {
 }
 
 // The first place in [from, last] where the literal begins, or npos; the text must hold the
-// literal at last. Sixteen places at a time compare the literal's first and last bytes, so
-// only places where both fit are compared whole: several times faster than memmem on the
-// short literals of patterns, which often begin with a byte as common as "<".
-std::size_t FindLiteral(const unsigned char* text, std::size_t from, std::size_t last,
-                        std::string_view literal) {
+// literal at last. It starts with memchr on the literal's rarest byte, and once that byte
+// turns out common in this text, goes on comparing the two rarest bytes at 32 places at a time
+// (with AVX2 where the processor has it), so only places where both fit are compared whole.
+__attribute__((target_clones("avx2", "default"))) std::size_t
+FindLiteral(const unsigned char* text, std::size_t from, std::size_t last, std::string_view literal,
+            RarePair rare) {
     const std::size_t n = literal.size();
-    if (n == 1) {
-        const void* hit = std::memchr(text + from, literal[0], last - from + 1);
-        return hit ? std::size_t(static_cast<const unsigned char*>(hit) - text)
-                   : PatternMatcher::npos;
-    }
-    using Bytes16 = unsigned char __attribute__((vector_size(16)));
-    const auto head = static_cast<unsigned char>(literal[0]);
-    const auto tail = static_cast<unsigned char>(literal[n - 1]);
-    const Bytes16 heads = Bytes16{} + head, tails = Bytes16{} + tail;
+    const auto rarest = static_cast<unsigned char>(literal[rare.first]);
     std::size_t p = from;
-    for (; p + 15 <= last; p += 16) {
-        Bytes16 a, b;
-        std::memcpy(&a, text + p, 16);
-        std::memcpy(&b, text + p + n - 1, 16);
-        const auto both = (a == heads) & (b == tails);
-        std::uint64_t words[2];
-        std::memcpy(words, &both, 16);
-        for (int w = 0; w < 2; ++w) {
+    for (std::size_t misses = 0; p <= last && (misses < 4 || 64 * misses < p - from);) {
+        const void* hit = std::memchr(text + p + rare.first, rarest, last - p + 1);
+        if (!hit)
+            return PatternMatcher::npos;
+        p = std::size_t(static_cast<const unsigned char*>(hit) - text) - rare.first;
+        if (std::memcmp(text + p, literal.data(), n) == 0)
+            return p;
+        ++p;
+        ++misses;
+    }
+    using Bytes32 = unsigned char __attribute__((vector_size(32)));
+    const Bytes32 firsts = Bytes32{} + rarest;
+    const Bytes32 seconds = Bytes32{} + static_cast<unsigned char>(literal[rare.second]);
+    for (; p + 31 <= last; p += 32) {
+        Bytes32 a, b;
+        std::memcpy(&a, text + p + rare.first, 32);
+        std::memcpy(&b, text + p + rare.second, 32);
+        const auto both = (a == firsts) & (b == seconds);
+        std::uint64_t words[4];
+        std::memcpy(words, &both, 32);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0)
+            continue;
+        for (int w = 0; w < 4; ++w) {
             // Each byte of a word is 0xFF where both fit; take them in the text's order.
             for (std::uint64_t bits = words[w]; bits != 0;) {
-                const int shift = std::endian::native == std::endian::little
-                                      ? std::countr_zero(bits) & ~7
-                                      : 56 - (std::countl_zero(bits) & ~7);
+                constexpr bool little = std::endian::native == std::endian::little;
+                const int shift =
+                    little ? std::countr_zero(bits) & ~7 : 56 - (std::countl_zero(bits) & ~7);
                 const std::size_t at =
-                    p + 8 * std::size_t(w) +
-                    std::size_t(std::endian::native == std::endian::little ? shift / 8
-                                                                           : 7 - shift / 8);
-                if (std::memcmp(text + at + 1, literal.data() + 1, n - 2) == 0)
+                    p + 8 * std::size_t(w) + std::size_t(little ? shift / 8 : 7 - shift / 8);
+                if (std::memcmp(text + at, literal.data(), n) == 0)
                     return at;
                 bits &= ~(std::uint64_t(0xFF) << shift);
             }
         }
     }
     for (; p <= last; ++p)
-        if (text[p] == head && std::memcmp(text + p + 1, literal.data() + 1, n - 1) == 0)
+        if (std::memcmp(text + p, literal.data(), n) == 0)
             return p;
     return PatternMatcher::npos;
 }
@@ -116,7 +122,7 @@ std::size_t PatternMatcher::FindRequired(std::size_t from) const {
     if (size_ - from < lit.size())
         return npos;
     if (!prog_.requiredFold) {
-        return FindLiteral(text_, from, size_ - lit.size(), lit);
+        return FindLiteral(text_, from, size_ - lit.size(), lit, prog_.requiredRare);
     }
     const auto first = static_cast<unsigned char>(lit[0]);
     for (std::size_t p = from; p + lit.size() <= size_; ++p) {
@@ -148,7 +154,7 @@ std::size_t PatternMatcher::NextFit(const Lookahead& la, std::size_t from, std::
     if (!la.anchor.empty()) {
         const std::size_t at = la.anchorAt;
         for (std::size_t p = from; p <= last; ++p) {
-            const std::size_t hit = FindLiteral(text_, p + at, last + at, la.anchor);
+            const std::size_t hit = FindLiteral(text_, p + at, last + at, la.anchor, la.anchorRare);
             if (hit == npos)
                 return npos;
             p = hit - at;

@@ -578,6 +578,7 @@ private:
             }
             if (run.size() > out.anchor.size()) {
                 out.anchor = run;
+                out.anchorRare = RarestBytes(run);
                 out.anchorAt = std::uint32_t(i - run.size());
             }
             run.clear();
@@ -632,6 +633,7 @@ private:
         prog_.start = LookaheadFrom(0);
         if (const auto required = RequiredLiteralFinder(tree_).Find()) {
             prog_.required = required->bytes;
+            prog_.requiredRare = RarestBytes(required->bytes);
             prog_.requiredFold = required->fold;
             if (required->Bounded()) {
                 prog_.requiredBefore = SetIndex(ToBits(required->before));
@@ -650,6 +652,49 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// How common a byte is in result pages, from 0 (hardly ever) to 9: markup, blanks and the
+// frequent letters of English text high; control bytes, capitals and rare punctuation low.
+int Commonness(unsigned char c) {
+    static constexpr std::string_view kRanks[] = {"",
+                                                  "",
+                                                  "zqjx\\^`~|",
+                                                  "kv*+@$[]!{}",
+                                                  "_%?#()&;ABCDEFGHIJKLMNOPRSTUVWYZ",
+                                                  "',0123456789",
+                                                  "bfgpwy:.-",
+                                                  "cdhlmu/",
+                                                  "aeinorst=\"<>\n\t",
+                                                  " "};
+    for (int rank = 9; rank >= 2; --rank)
+        if (kRanks[rank].find(char(c)) != std::string_view::npos)
+            return rank;
+    return c >= 0x80 ? 5 : 1;
+}
+
+} // namespace
+
+RarePair RarestBytes(std::string_view literal) {
+    RarePair out;
+    for (std::uint32_t i = 1; i < literal.size(); ++i)
+        if (Commonness(static_cast<unsigned char>(literal[i])) <
+            Commonness(static_cast<unsigned char>(literal[out.first])))
+            out.first = i;
+    out.second = out.first;
+    int best = 100;
+    for (std::uint32_t i = 0; i < literal.size(); ++i) {
+        // Another byte value tells more than the same one again.
+        const int rank = Commonness(static_cast<unsigned char>(literal[i])) +
+                         (literal[i] == literal[out.first] ? 10 : 0);
+        if (i != out.first && rank < best) {
+            best = rank;
+            out.second = i;
+        }
+    }
+    return out;
+}
 
 Program CompileTree(const SyntaxTree& tree) {
     return Compiler(tree).Compile();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/PatternParser.h"
@@ -36,14 +37,22 @@ struct Instruction {
     std::uint32_t b = 0;
 };
 
+// The places of a literal's two rarest bytes in pages (its only byte twice for one byte): a
+// search compares these first, so few places need the whole literal compared.
+struct RarePair {
+    std::uint32_t first = 0, second = 0;
+};
+RarePair RarestBytes(std::string_view literal);
+
 // What the bytes from some point of the program on must be: a match that gets there at
 // position p goes on only where text[p + i] is in sets[offsets[i]] for every i, so the text
 // must hold at least offsets.size() more bytes. Where some of the offsets each allow one byte,
-// the longest such run is the anchor, found with memmem; otherwise a scan looks at scanAt, the
-// offset allowing the fewest bytes.
+// the longest such run is the anchor, searched for as a literal; otherwise a scan looks at
+// scanAt, the offset allowing the fewest bytes.
 struct Lookahead {
     std::vector<int> offsets; // set indexes
     std::string anchor;
+    RarePair anchorRare;
     std::uint32_t anchorAt = 0;
     std::uint32_t scanAt = 0;
     bool impossible = false; // nothing can match from there (such as a byte after \Z)
@@ -81,6 +90,7 @@ struct Program {
     // Bytes every match contains somewhere after its leading literal (lower case and compared
     // ignoring A-Z/a-z case when requiredFold); empty when no such literal is known.
     std::string required;
+    RarePair requiredRare;
     bool requiredFold = false;
     // Where only some bytes can come before the required literal in a match: their set (else
     // -1), and the one byte outside it when there is one, so a scan can use memrchr.
