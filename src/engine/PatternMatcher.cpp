@@ -29,10 +29,16 @@ unsigned char Lower(unsigned char c) {
 // literal at last. It starts with memchr on the literal's rarest byte, and once that byte
 // turns out common in this text, goes on comparing the two rarest bytes at 32 places at a time
 // (with AVX2 where the processor has it), so only places where both fit are compared whole.
+bool SameBytes(const unsigned char* text, std::string_view literal) {
+    for (std::size_t i = 0; i < literal.size(); ++i)
+        if (text[i] != static_cast<unsigned char>(literal[i]))
+            return false;
+    return true;
+}
+
 __attribute__((target_clones("avx2", "default"))) std::size_t
 FindLiteral(const unsigned char* text, std::size_t from, std::size_t last, std::string_view literal,
             RarePair rare) {
-    const std::size_t n = literal.size();
     const auto rarest = static_cast<unsigned char>(literal[rare.first]);
     std::size_t p = from;
     for (std::size_t misses = 0; p <= last && (misses < 4 || 64 * misses < p - from);) {
@@ -40,7 +46,7 @@ FindLiteral(const unsigned char* text, std::size_t from, std::size_t last, std::
         if (!hit)
             return PatternMatcher::npos;
         p = std::size_t(static_cast<const unsigned char*>(hit) - text) - rare.first;
-        if (std::memcmp(text + p, literal.data(), n) == 0)
+        if (SameBytes(text + p, literal))
             return p;
         ++p;
         ++misses;
@@ -65,14 +71,14 @@ FindLiteral(const unsigned char* text, std::size_t from, std::size_t last, std::
                     little ? std::countr_zero(bits) & ~7 : 56 - (std::countl_zero(bits) & ~7);
                 const std::size_t at =
                     p + 8 * std::size_t(w) + std::size_t(little ? shift / 8 : 7 - shift / 8);
-                if (std::memcmp(text + at, literal.data(), n) == 0)
+                if (SameBytes(text + at, literal))
                     return at;
                 bits &= ~(std::uint64_t(0xFF) << shift);
             }
         }
     }
     for (; p <= last; ++p)
-        if (std::memcmp(text + p, literal.data(), n) == 0)
+        if (SameBytes(text + p, literal))
             return p;
     return PatternMatcher::npos;
 }
@@ -168,6 +174,38 @@ std::size_t PatternMatcher::NextFit(const Lookahead& la, std::size_t from, std::
     const std::size_t at = la.scanAt;
     const ByteSet& scanned = prog_.sets[la.offsets[at]];
     for (std::size_t p = from; p <= last; ++p)
+        if (scanned[text_[p + at]] && Fits(la, p))
+            return p;
+    return npos;
+}
+
+std::size_t PatternMatcher::PrevFit(const Lookahead& la, std::size_t first,
+                                    std::size_t last) const {
+    const std::size_t width = la.offsets.size();
+    if (la.impossible || size_ < width)
+        return npos;
+    last = std::min(last, size_ - width);
+    if (first > last)
+        return npos;
+    if (!la.anchor.empty()) {
+        const std::size_t at = la.anchorAt + la.anchorRare.first;
+        const auto rarest = static_cast<unsigned char>(la.anchor[la.anchorRare.first]);
+        for (std::size_t end = last + 1; end > first;) { // places [first, end) are left
+            const void* hit = memrchr(text_ + first + at, rarest, end - first);
+            if (!hit)
+                return npos;
+            const std::size_t p = std::size_t(static_cast<const unsigned char*>(hit) - text_) - at;
+            if (Fits(la, p))
+                return p;
+            end = p;
+        }
+        return npos;
+    }
+    if (width == 0)
+        return last;
+    const std::size_t at = la.scanAt;
+    const ByteSet& scanned = prog_.sets[la.offsets[at]];
+    for (std::size_t p = last + 1; p-- > first;)
         if (scanned[text_[p + at]] && Fits(la, p))
             return p;
     return npos;
@@ -320,22 +358,15 @@ bool PatternMatcher::Backtrack(std::uint32_t& pc, std::size_t& pos) {
         case FrameKind::GiveBack: {
             // f.pos: where the last try went on; f.aux: the shortest allowed end.
             const RepeatStep& r = prog_.repeats[prog_.code[f.pc].a];
-            const Lookahead& follow = prog_.lookaheads[r.lookahead];
-            const std::size_t width = follow.offsets.size();
-            std::size_t p = f.pos;
-            while (p > f.aux) {
-                --p;
-                if (size_ - p >= width && Fits(follow, p)) {
-                    Spend(1 + (f.pos - p) / 8);
-                    if (p > f.aux)
-                        Push(f.pc, FrameKind::GiveBack, p, f.aux);
-                    pc = f.pc + 1;
-                    pos = p;
-                    return true;
-                }
-            }
-            Spend(1 + (f.pos - p) / 8);
-            break;
+            const std::size_t p = PrevFit(prog_.lookaheads[r.lookahead], f.aux, f.pos - 1);
+            Spend(1 + (f.pos - (p == npos ? f.aux : p)) / 8);
+            if (p == npos)
+                break;
+            if (p > f.aux)
+                Push(f.pc, FrameKind::GiveBack, p, f.aux);
+            pc = f.pc + 1;
+            pos = p;
+            return true;
         }
         case FrameKind::TakeMore: {
             // f.pos: where the last try went on; f.aux: the furthest place it may stop.

@@ -72,6 +72,8 @@ private:
     // first place in [from, last] that does, or npos.
     bool Fits(const Lookahead& la, std::size_t p) const;
     std::size_t NextFit(const Lookahead& la, std::size_t from, std::size_t last) const;
+    // The last place in [first, last] that fits, or npos.
+    std::size_t PrevFit(const Lookahead& la, std::size_t first, std::size_t last) const;
     bool TestAssert(AssertKind kind, std::size_t pos) const;
     bool MatchBackRef(std::uint32_t group, bool fold, std::size_t& pos) const;
     void Push(std::uint32_t pc, FrameKind kind, std::size_t pos, std::size_t aux = 0) {
