@@ -41,7 +41,7 @@ FindLiteral(const unsigned char* text, std::size_t from, std::size_t last, std::
             RarePair rare) {
     const auto rarest = static_cast<unsigned char>(literal[rare.first]);
     std::size_t p = from;
-    for (std::size_t misses = 0; p <= last && (misses < 4 || 64 * misses < p - from);) {
+    for (std::size_t misses = 0; p <= last && (misses < 4 || 256 * misses < p - from);) {
         const void* hit = std::memchr(text + p + rare.first, rarest, last - p + 1);
         if (!hit)
             return PatternMatcher::npos;
@@ -225,10 +225,11 @@ bool PatternMatcher::Search(std::size_t from) {
             Spend(1 + (size_ - from) / 8);
             return false;
         }
-        if (!RequiredLiteralFrom(p))
+        const std::size_t rest = p + prog_.requiredAfter; // where the literal can begin
+        if (rest > size_ || !RequiredLiteralFrom(rest))
             return false;
-        if (const std::size_t clean = CleanBeforeRequired(p); clean != p) {
-            p = clean - 1;
+        if (const std::size_t clean = CleanBeforeRequired(rest); clean != rest) {
+            p = clean - prog_.requiredAfter - 1;
             continue;
         }
         if (Attempt(p))
@@ -236,9 +237,9 @@ bool PatternMatcher::Search(std::size_t from) {
     }
 }
 
-// Where, from p on, a match can begin as far as the bytes up to the required literal's next
-// occurrence go: after the last byte in [p, that occurrence) that no match may hold before
-// the literal, or p itself.
+// Where, from p on, a match's part ahead of the required literal can begin as far as the bytes
+// up to the literal's next occurrence go: after the last byte in [p, that occurrence) that no
+// match may hold there, or p itself.
 std::size_t PatternMatcher::CleanBeforeRequired(std::size_t p) {
     if (prog_.requiredBefore < 0)
         return p;

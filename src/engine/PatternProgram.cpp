@@ -20,11 +20,13 @@ namespace {
 constexpr std::size_t kMaxInstructions = 200000;
 
 // A run of bytes a match must contain; folded runs are kept in lower case. For a literal
-// inside a match, `before` holds every byte the match can have ahead of it.
+// inside a match, `before` holds every byte the match can have ahead of it past its first
+// `after` bytes (the literal the match begins with, which the search finds by other means).
 struct Literal {
     std::string bytes;
     bool fold = false;
     ByteSet before{};
+    std::size_t after = 0;
 
     void Append(const Literal& more) {
         if (more.fold && !fold)
@@ -72,7 +74,11 @@ public:
 
     // The literal every match contains beyond its leading bytes (the search finds those by
     // other means), or nothing.
-    std::optional<Literal> Find() { return FactsOf(tree_.root).inside; }
+    std::optional<Literal> Find() {
+        const Node& root = tree_.nodes[tree_.root];
+        return (root.kind == NodeKind::Concat ? FactsOfConcat(root, true) : FactsOf(tree_.root))
+            .inside;
+    }
 
 private:
     static constexpr std::size_t kMaxExact = 256;
@@ -151,12 +157,16 @@ private:
         return std::nullopt;
     }
 
-    LiteralFacts FactsOfConcat(const Node& n) {
+    // At the pattern's root, the bytes of the exact children it begins with are left out of
+    // the inside literals' `before`.
+    LiteralFacts FactsOfConcat(const Node& n, bool root = false) {
         LiteralFacts out;
         Literal run;              // exact children next to each other
         bool atMatchStart = true; // every child so far was exact
         ByteSet seen{};           // the bytes of the children so far
+        std::size_t after = 0;    // at the root: the length of the exact children it begins with
         const auto offerRun = [&] {
+            run.after = after;
             if (atMatchStart && !run.bytes.empty())
                 out.leading = run;
             else
@@ -168,7 +178,10 @@ private:
                 run.before = seen;
             if (f.exact) {
                 run.Append(*f.exact);
-                Merge(seen, BytesOf(child));
+                if (root && atMatchStart)
+                    after = run.bytes.size();
+                else
+                    Merge(seen, BytesOf(child));
                 continue;
             }
             if (f.leading)
@@ -177,6 +190,7 @@ private:
             if (f.inside) {
                 Literal inside = *f.inside;
                 Merge(inside.before, seen);
+                inside.after = after;
                 Offer(out.inside, inside);
             }
             Merge(seen, BytesOf(child));
@@ -635,6 +649,7 @@ private:
             prog_.required = required->bytes;
             prog_.requiredRare = RarestBytes(required->bytes);
             prog_.requiredFold = required->fold;
+            prog_.requiredAfter = required->after;
             if (required->Bounded()) {
                 prog_.requiredBefore = SetIndex(ToBits(required->before));
                 if (Count(setBits_[prog_.requiredBefore]) == 255)
@@ -685,9 +700,11 @@ RarePair RarestBytes(std::string_view literal) {
     out.second = out.first;
     int best = 100;
     for (std::uint32_t i = 0; i < literal.size(); ++i) {
-        // Another byte value tells more than the same one again.
+        // Another byte value tells more than the same one again, and a neighbour often comes
+        // with it ("b_" in class names).
         const int rank = Commonness(static_cast<unsigned char>(literal[i])) +
-                         (literal[i] == literal[out.first] ? 10 : 0);
+                         (literal[i] == literal[out.first] ? 10 : 0) +
+                         (i + 1 == out.first || i == out.first + 1 ? 2 : 0);
         if (i != out.first && rank < best) {
             best = rank;
             out.second = i;

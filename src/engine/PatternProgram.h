@@ -92,8 +92,10 @@ struct Program {
     std::string required;
     RarePair requiredRare;
     bool requiredFold = false;
-    // Where only some bytes can come before the required literal in a match: their set (else
-    // -1), and the one byte outside it when there is one, so a scan can use memrchr.
+    // The literal lies at least requiredAfter bytes into every match. Where only some bytes
+    // can come between there and the literal: their set (else -1), and the one byte outside it
+    // when there is one, so a scan can use memrchr.
+    std::size_t requiredAfter = 0;
     int requiredBefore = -1;
     int requiredStopByte = -1;
 };

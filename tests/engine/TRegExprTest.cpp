@@ -291,6 +291,9 @@ TEST(TRegExpr, RequiredLiteralHonoursCaseAndModifiers) {
         // over a longer one that any byte can.
         {"<div\\s[^>]*class=\"r\"[^\"]*\"data-type=\"webpage\"", "class=\"r\"", false},
         {"<div\\s[^>]*class=\"r\"", "class=\"r\"", false},
+        // Bytes of the literal a match begins with do not count: a quote may come before
+        // "title" only as the last byte of class=".
+        {"class=\"([^\"]*\\s)?title[\\s\"][^>]*>\\s*<a\\s([^>]*\\s)?href=\"", "title", false},
         {"Next", "", false},      // all literal: found by the prefix search
         {"Ne.*|xt", "", false},   // alternatives share nothing
         {"[Nn]ext.*", "", false}, // only at its beginning
@@ -315,6 +318,10 @@ TEST(TRegExpr, RequiredLiteralHonoursCaseAndModifiers) {
          "<a class=\"m\"><a id=\"x\" class=\"n\">",
          {"<a id=\"x\" class=\"n\""}},
         {"<a\\s[^>]*class=\"n\"", "<a class=\"m\"><a id=\"x\">class=\"n\"", {}},
+        {"class=\"([^\"]*\\s)?t\"",
+         "class=\"a\" class=\"b t\" class=\"t\"",
+         {"class=\"b t\"", "b "}},
+        {"class=\"([^\"]*\\s)?t\"", "class=\"a\" class=\"b\"t\"", {}},
     });
     // Stepping on: the literal is gone after the second item.
     TRegExpr items("<li>(.*?)</li>");

@@ -24,15 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const quorvia::pattern::Program program =
             quorvia::pattern::CompileTree(quorvia::pattern::ParsePattern(pattern));
-        // The match holds the required literal, and ahead of its first occurrence only bytes
-        // that may come before it.
+        // The match holds the required literal past its first requiredAfter bytes, and between
+        // there and the literal's first occurrence only bytes that may come before it.
         const auto holdsRequired = [&](std::string match) {
             if (program.requiredFold)
                 match = quorvia::LowerAscii(match);
-            const std::size_t at = match.find(program.required);
+            const std::size_t at = match.find(program.required, program.requiredAfter);
             if (at == std::string::npos)
                 return false;
-            for (std::size_t i = 0; program.requiredBefore >= 0 && i < at; ++i)
+            for (std::size_t i = program.requiredAfter; program.requiredBefore >= 0 && i < at; ++i)
                 if (!program.sets[program.requiredBefore][static_cast<unsigned char>(match[i])])
                     return false;
             return true;
