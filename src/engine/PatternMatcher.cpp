@@ -26,8 +26,9 @@ unsigned char Lower(unsigned char c) {
 }
 
 // The first place in [from, last] where the literal begins, or npos; the text must hold the
-// literal at last. It starts with memchr on the literal's rarest byte, and once that byte
-// turns out common in this text, goes on comparing the two rarest bytes at 32 places at a time
+// literal at last. It starts with memchr on the literal's rarest byte when that is scarce in
+// pages, and once that byte turns out common in this text, or from the start when it is not
+// scarce, goes on comparing the two rarest bytes at 32 places at a time
 // (with AVX2 where the processor has it), so only places where both fit are compared whole.
 bool SameBytes(const unsigned char* text, std::string_view literal) {
     for (std::size_t i = 0; i < literal.size(); ++i)
@@ -41,7 +42,8 @@ FindLiteral(const unsigned char* text, std::size_t from, std::size_t last, std::
             RarePair rare) {
     const auto rarest = static_cast<unsigned char>(literal[rare.first]);
     std::size_t p = from;
-    for (std::size_t misses = 0; p <= last && (misses < 4 || 256 * misses < p - from);) {
+    for (std::size_t misses = 0;
+         rare.scarce && p <= last && (misses < 4 || 256 * misses < p - from);) {
         const void* hit = std::memchr(text + p + rare.first, rarest, last - p + 1);
         if (!hit)
             return PatternMatcher::npos;
@@ -52,30 +54,50 @@ FindLiteral(const unsigned char* text, std::size_t from, std::size_t last, std::
         ++misses;
     }
     using Bytes32 = unsigned char __attribute__((vector_size(32)));
+    using Words = std::uint64_t __attribute__((vector_size(32)));
     const Bytes32 firsts = Bytes32{} + rarest;
     const Bytes32 seconds = Bytes32{} + static_cast<unsigned char>(literal[rare.second]);
-    for (; p + 31 <= last; p += 32) {
+    // Bytes that are 0xFF where both rare bytes fit, for the 32 places from q on.
+    const auto fitting = [&](std::size_t q, Words& fits) {
         Bytes32 a, b;
-        std::memcpy(&a, text + p + rare.first, 32);
-        std::memcpy(&b, text + p + rare.second, 32);
-        const auto both = (a == firsts) & (b == seconds);
-        std::uint64_t words[4];
-        std::memcpy(words, &both, 32);
-        if ((words[0] | words[1] | words[2] | words[3]) == 0)
-            continue;
+        std::memcpy(&a, text + q + rare.first, 32);
+        std::memcpy(&b, text + q + rare.second, 32);
+        fits = Words((a == firsts) & (b == seconds));
+    };
+    // The first of those places that holds the whole literal, or npos.
+    const auto whole = [&](std::size_t q, const Words& fits) {
         for (int w = 0; w < 4; ++w) {
-            // Each byte of a word is 0xFF where both fit; take them in the text's order.
-            for (std::uint64_t bits = words[w]; bits != 0;) {
+            for (std::uint64_t bits = fits[w]; bits != 0;) {
                 constexpr bool little = std::endian::native == std::endian::little;
                 const int shift =
                     little ? std::countr_zero(bits) & ~7 : 56 - (std::countl_zero(bits) & ~7);
                 const std::size_t at =
-                    p + 8 * std::size_t(w) + std::size_t(little ? shift / 8 : 7 - shift / 8);
+                    q + 8 * std::size_t(w) + std::size_t(little ? shift / 8 : 7 - shift / 8);
                 if (SameBytes(text + at, literal))
                     return at;
                 bits &= ~(std::uint64_t(0xFF) << shift);
             }
         }
+        return PatternMatcher::npos;
+    };
+    // 64 places a round, tested together so that a round without a fit costs one test.
+    for (; p + 63 <= last; p += 64) {
+        Words low, high;
+        fitting(p, low);
+        fitting(p + 32, high);
+        const Words any = low | high;
+        if ((any[0] | any[1] | any[2] | any[3]) == 0)
+            continue;
+        if (const std::size_t at = whole(p, low); at != PatternMatcher::npos)
+            return at;
+        if (const std::size_t at = whole(p + 32, high); at != PatternMatcher::npos)
+            return at;
+    }
+    for (; p + 31 <= last; p += 32) {
+        Words fits;
+        fitting(p, fits);
+        if (const std::size_t at = whole(p, fits); at != PatternMatcher::npos)
+            return at;
     }
     for (; p <= last; ++p)
         if (SameBytes(text + p, literal))
@@ -282,7 +304,8 @@ bool PatternMatcher::Attempt(std::size_t start) {
             pos += ok;
             break;
         case Op::String:
-            ok = size_ - pos >= in.b && std::memcmp(text_ + pos, &prog_.literals[in.a], in.b) == 0;
+            ok = size_ - pos >= in.b &&
+                 SameBytes(text_ + pos, std::string_view(prog_.literals).substr(in.a, in.b));
             if (ok)
                 pos += in.b;
             break;

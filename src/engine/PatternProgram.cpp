@@ -697,6 +697,8 @@ RarePair RarestBytes(std::string_view literal) {
         if (Commonness(static_cast<unsigned char>(literal[i])) <
             Commonness(static_cast<unsigned char>(literal[out.first])))
             out.first = i;
+    out.scarce =
+        literal.size() == 1 || Commonness(static_cast<unsigned char>(literal[out.first])) <= 5;
     out.second = out.first;
     int best = 100;
     for (std::uint32_t i = 0; i < literal.size(); ++i) {

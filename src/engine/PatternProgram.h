@@ -38,9 +38,11 @@ struct Instruction {
 };
 
 // The places of a literal's two rarest bytes in pages (its only byte twice for one byte): a
-// search compares these first, so few places need the whole literal compared.
+// search compares these first, so few places need the whole literal compared. Scarce: the
+// rarest is rare enough in pages for memchr to find it in long strides, or the literal's only.
 struct RarePair {
     std::uint32_t first = 0, second = 0;
+    bool scarce = false;
 };
 RarePair RarestBytes(std::string_view literal);
 
