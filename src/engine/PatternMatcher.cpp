@@ -55,8 +55,9 @@ FindLiteral(const unsigned char* text, std::size_t from, std::size_t last, std::
     }
     using Bytes32 = unsigned char __attribute__((vector_size(32)));
     using Words = std::uint64_t __attribute__((vector_size(32)));
-    const Bytes32 firsts = Bytes32{} + rarest;
-    const Bytes32 seconds = Bytes32{} + static_cast<unsigned char>(literal[rare.second]);
+    Bytes32 firsts, seconds; // the two bytes in every lane (memset gives a broadcast)
+    std::memset(&firsts, rarest, 32);
+    std::memset(&seconds, literal[rare.second], 32);
     // Bytes that are 0xFF where both rare bytes fit, for the 32 places from q on.
     const auto fitting = [&](std::size_t q, Words& fits) {
         Bytes32 a, b;

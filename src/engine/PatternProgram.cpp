@@ -645,7 +645,10 @@ private:
         const Instruction& first = prog_.code[pc];
         prog_.anchored = first.op == Op::Assert && AssertKind(first.a) == AssertKind::TextStart;
         prog_.start = LookaheadFrom(0);
-        if (const auto required = RequiredLiteralFinder(tree_).Find()) {
+        const auto required = RequiredLiteralFinder(tree_).Find();
+        // A literal within the start's anchor is there at every place the search tries.
+        if (required &&
+            !(!required->fold && prog_.start.anchor.find(required->bytes) != std::string::npos)) {
             prog_.required = required->bytes;
             prog_.requiredRare = RarestBytes(required->bytes);
             prog_.requiredFold = required->fold;
@@ -692,23 +695,30 @@ int Commonness(unsigned char c) {
 } // namespace
 
 RarePair RarestBytes(std::string_view literal) {
+    const auto rank = [&](std::size_t i) {
+        return Commonness(static_cast<unsigned char>(literal[i]));
+    };
+    // On a tie the later byte: a pattern's literal tends to end in what sets it apart
+    // (class="r, not class=").
     RarePair out;
     for (std::uint32_t i = 1; i < literal.size(); ++i)
-        if (Commonness(static_cast<unsigned char>(literal[i])) <
-            Commonness(static_cast<unsigned char>(literal[out.first])))
+        if (rank(i) <= rank(out.first))
             out.first = i;
-    out.scarce =
-        literal.size() == 1 || Commonness(static_cast<unsigned char>(literal[out.first])) <= 5;
+    out.scarce = literal.size() == 1 || rank(out.first) <= 5;
     out.second = out.first;
     int best = 100;
+    std::size_t farthest = 0;
     for (std::uint32_t i = 0; i < literal.size(); ++i) {
+        if (i == out.first)
+            continue;
         // Another byte value tells more than the same one again, and a neighbour often comes
-        // with it ("b_" in class names).
-        const int rank = Commonness(static_cast<unsigned char>(literal[i])) +
-                         (literal[i] == literal[out.first] ? 10 : 0) +
-                         (i + 1 == out.first || i == out.first + 1 ? 2 : 0);
-        if (i != out.first && rank < best) {
-            best = rank;
+        // with it ("b_" in class names); on a tie the one farther away.
+        const std::size_t distance = i > out.first ? i - out.first : out.first - i;
+        const int score =
+            rank(i) + (literal[i] == literal[out.first] ? 10 : 0) + (distance == 1 ? 2 : 0);
+        if (score < best || (score == best && distance > farthest)) {
+            best = score;
+            farthest = distance;
             out.second = i;
         }
     }
