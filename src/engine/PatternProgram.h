@@ -1,9 +1,9 @@
 #pragma once
 // Second stage of the matcher: syntax tree -> a flat program for the backtracking machine,
 // plus what the search loop needs to skip ahead: for the start of a match and for what follows
-// each repetition, the bytes the first offsets must hold (with a literal among them to find
-// with memmem), whether a match can only start at the text's start, and a literal that every
-// match contains (a search whose rest of text lacks it cannot succeed).
+// each repetition, the bytes the first offsets must hold (with a literal among them to search
+// for), whether a match can only start at the text's start, and a literal that every match
+// contains (a search whose rest of text lacks it cannot succeed).
 
 #include <cstdint>
 #include <string>
