@@ -25,11 +25,6 @@ unsigned char Lower(unsigned char c) {
     return static_cast<unsigned char>(LowerAscii(char(c)));
 }
 
-// The first place in [from, last] where the literal begins, or npos; the text must hold the
-// literal at last. It starts with memchr on the literal's rarest byte when that is scarce in
-// pages, and once that byte turns out common in this text, or from the start when it is not
-// scarce, goes on comparing the two rarest bytes at 32 places at a time
-// (with AVX2 where the processor has it), so only places where both fit are compared whole.
 bool SameBytes(const unsigned char* text, std::string_view literal) {
     for (std::size_t i = 0; i < literal.size(); ++i)
         if (text[i] != static_cast<unsigned char>(literal[i]))
@@ -37,9 +32,21 @@ bool SameBytes(const unsigned char* text, std::string_view literal) {
     return true;
 }
 
-__attribute__((target_clones("avx2", "default"))) std::size_t
-FindLiteral(const unsigned char* text, std::size_t from, std::size_t last, std::string_view literal,
-            RarePair rare) {
+// The first place in [from, last] where the literal begins, or npos; the text must hold the
+// literal at last. It starts with memchr on the literal's rarest byte when that is scarce in
+// pages, and once that byte turns out common in this text, or from the start when it is not
+// scarce, goes on comparing the two rarest bytes at 32 places at a time
+// (with AVX2 where the processor has it), so only places where both fit are compared whole.
+// The attribute builds an AVX2 copy beside the plain one and picks one at load time.
+#if defined(__x86_64__)
+#define QUORVIA_AVX2_WHERE_AVAILABLE __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVIA_AVX2_WHERE_AVAILABLE
+#endif
+
+QUORVIA_AVX2_WHERE_AVAILABLE std::size_t FindLiteral(const unsigned char* text, std::size_t from,
+                                                     std::size_t last, std::string_view literal,
+                                                     RarePair rare) {
     const auto rarest = static_cast<unsigned char>(literal[rare.first]);
     std::size_t p = from;
     for (std::size_t misses = 0;
