@@ -10,7 +10,7 @@ PREFIX     ?= /usr/local
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 BENCH_CONFIGURE = cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIA_BUILD_TESTS=OFF -DQUORVIA_BUILD_BENCH=ON
 
-.PHONY: deps build run demo install package test test-fast test-asan bench bench-interleave fuzz format
+.PHONY: deps build run demo install package test test-fast test-asan bench bench-interleave fuzz fuzz-pcre2 fuzz-build format
 
 deps:
 	@scripts/install-deps.sh
@@ -63,14 +63,23 @@ bench-interleave: deps
 
 # The pattern fuzz target under libFuzzer + ASan + UBSan for FUZZ_TIME seconds. New inputs go to
 # $(FUZZ_BUILD)/corpus; the committed seeds under tests/engine/fuzz/corpus are only read.
-fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	    -DQUORVIA_BUILD_TESTS=OFF -DQUORVIA_BUILD_FUZZ=ON -DENABLE_SANITIZERS=ON \
-	    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_pattern
+fuzz: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/fuzz/fuzz_pattern -max_total_time=$(FUZZ_TIME) -max_len=2048 \
 	    $(FUZZ_BUILD)/corpus tests/engine/fuzz/corpus
+
+# Our matcher against PCRE2 on generated patterns that both read alike, for FUZZ_TIME seconds;
+# it stops at the first disagreement and names the pattern.
+fuzz-pcre2: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus-pcre2
+	$(FUZZ_BUILD)/fuzz/fuzz_pattern_pcre2 -max_total_time=$(FUZZ_TIME) -max_len=2048 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus-pcre2
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	    -DQUORVIA_BUILD_TESTS=OFF -DQUORVIA_BUILD_FUZZ=ON -DENABLE_SANITIZERS=ON \
+	    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_pattern fuzz_pattern_pcre2
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

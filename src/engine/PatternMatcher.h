@@ -62,10 +62,18 @@ private:
 
     bool RequiredLiteralFrom(std::size_t pos);
     std::size_t FindRequired(std::size_t from) const;
+    std::size_t CleanBeforeRequired(std::size_t p);
     bool Attempt(std::size_t start);
     bool Backtrack(std::uint32_t& pc, std::size_t& pos);
     bool EnterRepeat(std::uint32_t pc, std::size_t& pos);
-    bool ContinueLazy(std::uint32_t pc, std::size_t& pos, std::size_t base);
+    bool ContinueLazy(std::uint32_t pc, std::size_t& pos, std::size_t end);
+    std::size_t OutsideSet(const RepeatStep& r, std::size_t from, std::size_t end) const;
+    // Whether the text at p fits the lookahead (which the text must have room for), and the
+    // first place in [from, last] that does, or npos.
+    bool Fits(const Lookahead& la, std::size_t p) const;
+    std::size_t NextFit(const Lookahead& la, std::size_t from, std::size_t last) const;
+    // The last place in [first, last] that fits, or npos.
+    std::size_t PrevFit(const Lookahead& la, std::size_t first, std::size_t last) const;
     bool TestAssert(AssertKind kind, std::size_t pos) const;
     bool MatchBackRef(std::uint32_t group, bool fold, std::size_t& pos) const;
     void Push(std::uint32_t pc, FrameKind kind, std::size_t pos, std::size_t aux = 0) {
@@ -88,6 +96,10 @@ private:
     // was found (npos: nowhere from there on).
     std::size_t requiredFrom_ = npos;
     std::size_t requiredAt_ = npos;
+    // [cleanFrom_, cleanFor_) holds only bytes that may come before the required literal, and
+    // cleanFor_ is where the literal was found.
+    std::size_t cleanFor_ = npos;
+    std::size_t cleanFrom_ = 0;
 };
 
 } // namespace quorvia::pattern

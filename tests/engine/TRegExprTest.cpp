@@ -287,6 +287,13 @@ TEST(TRegExpr, RequiredLiteralHonoursCaseAndModifiers) {
         {"<a.*ab?c", "c", false},
         {"<a.*(ab)?c", "c", false},
         {"(x).*\\1yz", "yz", false},
+        // Preferred: a literal that only some bytes can precede (no ">" before class="r"),
+        // over a longer one that any byte can.
+        {"<div\\s[^>]*class=\"r\"[^\"]*\"data-type=\"webpage\"", "class=\"r\"", false},
+        {"<div\\s[^>]*class=\"r\"", "class=\"r\"", false},
+        // Bytes of the literal a match begins with do not count: a quote may come before
+        // "title" only as the last byte of class=".
+        {"class=\"([^\"]*\\s)?title[\\s\"][^>]*>\\s*<a\\s([^>]*\\s)?href=\"", "title", false},
         {"Next", "", false},      // all literal: found by the prefix search
         {"Ne.*|xt", "", false},   // alternatives share nothing
         {"[Nn]ext.*", "", false}, // only at its beginning
@@ -306,6 +313,15 @@ TEST(TRegExpr, RequiredLiteralHonoursCaseAndModifiers) {
         {"<a.*?[Nn]ext", "<a nEXT", {}},
         {"<a.*(bc){2}", "<a bcb bc", {}},
         {"<a.*(ab)+c", "<a ab abab c abc", {"<a ab abab c abc", "ab"}},
+        // The tags before the one holding the literal are passed over, not that one.
+        {"<a\\s[^>]*class=\"n\"",
+         "<a class=\"m\"><a id=\"x\" class=\"n\">",
+         {"<a id=\"x\" class=\"n\""}},
+        {"<a\\s[^>]*class=\"n\"", "<a class=\"m\"><a id=\"x\">class=\"n\"", {}},
+        {"class=\"([^\"]*\\s)?t\"",
+         "class=\"a\" class=\"b t\" class=\"t\"",
+         {"class=\"b t\"", "b "}},
+        {"class=\"([^\"]*\\s)?t\"", "class=\"a\" class=\"b\"t\"", {}},
     });
     // Stepping on: the literal is gone after the second item.
     TRegExpr items("<li>(.*?)</li>");
@@ -347,12 +363,12 @@ TEST(TRegExpr, NextPageSearchOnALargePageWithoutNextLinkAnswersAtOnce) {
 
 TEST(TRegExpr, RunawayBacktrackingRaisesInsteadOfFreezing) {
     // Nested alternations over the same letters: exponential without a budget.
-    TRegExpr re("((a|aa)(a|aa))+b");
+    TRegExpr re("((a|aa)(a|aa))+.b");
     // With no "b" anywhere the search cannot succeed and ends without trying.
     EXPECT_FALSE(re.FindFirst(std::string(200, 'a')));
     for (const std::size_t size : {std::size_t(200), std::size_t(5'000'000)}) {
         SCOPED_TRACE(size);
-        const std::string text = std::string(size, 'a') + "cb";
+        const std::string text = std::string(size, 'a') + "ccb";
         const std::clock_t start = std::clock();
         try {
             re.FindFirst(text);
@@ -364,7 +380,12 @@ TEST(TRegExpr, RunawayBacktrackingRaisesInsteadOfFreezing) {
         EXPECT_LT(CpuSecondsSince(start), 20.0);
     }
     // The same matcher still works on a sane text afterwards.
-    EXPECT_TRUE(re.FindFirst("aab"));
+    EXPECT_TRUE(re.FindFirst("aacb"));
+
+    // Where only "a" can come before the "b", a "c" ahead of every "b" rules out every start
+    // without a try.
+    TRegExpr bounded("((a|aa)(a|aa))+b");
+    EXPECT_FALSE(bounded.FindFirst(std::string(5'000'000, 'a') + "cb"));
 }
 
 TEST(TRegExpr, AddressPatternsOfResultLinks) {
@@ -380,5 +401,62 @@ TEST(TRegExpr, AddressPatternsOfResultLinks) {
         {absolute, "http://host.example/dir/\"", {"http://host.example/dir/"}},
         {absolute, "https://a.example/ only", {}},
         {absolute, "http://nodot/", {}},
+    });
+}
+
+// Where a match can begin: the bytes its first offsets must hold and the literal among them
+// that the search looks for; a pattern that cannot match anywhere is known as such.
+TEST(TRegExpr, LookaheadOfTheMatchStart) {
+    struct Case {
+        const char* pattern;
+        std::size_t width; // offsets known
+        const char* anchor;
+        std::uint32_t anchorAt;
+        bool impossible;
+    };
+    const Case cases[] = {
+        {"\\shref=\"([^\"]+)\"", 8, "href=\"", 1, false}, // eight offsets at most
+        {"<li\\s[^>]*class", 8, "<li", 0, false},
+        {"<h2[^>]*>|<a\\s", 3, "<", 0, false}, // alternatives share the first byte
+        {"(a|bc)d", 2, "", 0, false},          // a or b, then d or c
+        {"(?i)ab", 2, "", 0, false},           // each offset allows two bytes
+        {"ab?c", 2, "a", 0, false},            // b or c at the second offset
+        {"(a)\\1x", 1, "a", 0, false},         // a back-reference ends what is known
+        {"x*", 0, "", 0, false},               // matches the empty text
+        {"a$", 1, "a", 0, false},
+        {"(?#paging by form)\\Z.", 0, "", 0, true}, // a byte after the text's end
+        {"a\\Zb", 0, "", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const pattern::Program program = pattern::CompileTree(pattern::ParsePattern(c.pattern));
+        EXPECT_EQ(program.start.offsets.size(), c.width);
+        EXPECT_EQ(program.start.anchor, c.anchor);
+        EXPECT_EQ(program.start.anchorAt, c.anchorAt);
+        EXPECT_EQ(program.start.impossible, c.impossible);
+    }
+}
+
+// Lazy repetitions go on where what follows fits, searching in growing windows; greedy ones
+// give back only to such places. Texts long enough to cross the windows' edges.
+TEST(TRegExpr, RepetitionsStopWhereWhatFollowsFits) {
+    const std::string far(300, 'x');
+    CheckCases({
+        {"<b>(.*?)</b>",
+         "<b>" + far + "</b" + far + "</b>",
+         {"<b>" + far + "</b" + far + "</b>", far + "</b" + far}},
+        {"a([^>]*?)bc", "a" + far + "b>" + far + "bc", {}},
+        {"a([^>]*?)bc",
+         "a" + far + "b" + far + "bc",
+         {"a" + far + "b" + far + "bc", far + "b" + far}},
+        {"a([^<>]*?)bc", "a" + far + "<bc", {}},
+        {"a([^<>]*?)b", "a" + far + "b", {"a" + far + "b", far}},
+        {"a(.{2,299}?)c", "a" + far + "c", {}},
+        {"a(.{2,300}?)c", "a" + far + "c", {"a" + far + "c", far}},
+        {"a(.*?)\\Z", "a" + far, {"a" + far, far}},
+        {"a(.*?)\\n", "a" + far, {}},
+        {"a(.*?)(x|y)z", "a" + far + "z", {"a" + far + "z", far.substr(1), "x"}},
+        {"a(.*)</b>", "a</b>" + far + "</b>" + far, {"a</b>" + far + "</b>", "</b>" + far}},
+        {"a([^>]*)\\shref", "a x href y href>", {"a x href y href", " x href y"}},
     });
 }

@@ -1,7 +1,8 @@
 // Fuzz target: compile an arbitrary pattern and step through an arbitrary text with it.
 // Input: first byte = pattern length (mod what is left), then the pattern, then the text.
 // Checks that errors are only PatternError, that every match lies inside the text, and that
-// every match holds the literal the search relies on finding (the program's required literal).
+// every match holds the literal the search relies on finding (the program's required literal)
+// with only the bytes the search allows ahead of it.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const quorvia::pattern::Program program =
             quorvia::pattern::CompileTree(quorvia::pattern::ParsePattern(pattern));
+        // The match holds the required literal past its first requiredAfter bytes, and between
+        // there and the literal's first occurrence only bytes that may come before it.
         const auto holdsRequired = [&](std::string match) {
             if (program.requiredFold)
                 match = quorvia::LowerAscii(match);
-            return match.find(program.required) != std::string::npos;
+            const std::size_t at = match.find(program.required, program.requiredAfter);
+            if (at == std::string::npos)
+                return false;
+            for (std::size_t i = program.requiredAfter; program.requiredBefore >= 0 && i < at; ++i)
+                if (!program.sets[program.requiredBefore][static_cast<unsigned char>(match[i])])
+                    return false;
+            return true;
         };
         std::size_t lastEnd = 0;
         int matches = 0;
