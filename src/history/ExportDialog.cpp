@@ -1,8 +1,8 @@
 #include "history/ExportDialog.h"
 
-#include "widgets/MessageBoxes.h"
 #include "history/CsvExport.h"
 #include "view/ResultsViewBuilder.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

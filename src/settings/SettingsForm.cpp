@@ -1,9 +1,9 @@
 #include "settings/SettingsForm.h"
 
-#include "widgets/DialogFrame.h"
-#include "widgets/RadioGroupKeys.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
+#include "widgets/DialogFrame.h"
+#include "widgets/RadioGroupKeys.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

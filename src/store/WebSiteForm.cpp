@@ -1,8 +1,8 @@
 #include "store/WebSiteForm.h"
 
-#include "widgets/DialogFrame.h"
 #include "store/NewWebSiteForm.h"
 #include "store/Sites.h"
+#include "widgets/DialogFrame.h"
 
 #include <QHeaderView>
 #include <QMessageBox>
