@@ -6,6 +6,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/LinkDecoding.h"
@@ -27,14 +28,11 @@ struct TBlock {
 int ParsePageSize(std::string_view text) {
     if (text.empty())
         return 0;
-    int size = 0;
-    const bool digits = text.size() <= 4 && text.find_first_not_of("0123456789") == text.npos;
-    for (const char c : digits ? text : std::string_view())
-        size = size * 10 + (c - '0');
-    if (size < 1 || size > 1000)
+    const std::optional<std::int32_t> size = ParseWholeNumber(text);
+    if (!size || *size < 1 || *size > 1000)
         throw std::runtime_error("PageSize must be a number from 1 to 1000, not \"" +
                                  std::string(text) + "\"");
-    return size;
+    return *size;
 }
 
 std::vector<TEngineRecord> ParseEngineSource(std::string_view text, const std::string& origin) {

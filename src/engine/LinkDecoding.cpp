@@ -6,39 +6,17 @@
 #include "engine/FormPaging.h"
 #include "platform/Text.h"
 
+#include <QByteArray>
+
 #include <stdexcept>
 
 namespace quorvia {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = LowerAscii(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// The byte of the escape "%XX" at `at`, or -1 when there is none.
-int EscapedByte(std::string_view text, std::size_t at) {
-    if (at + 2 >= text.size() || text[at] != '%')
-        return -1;
-    const int high = HexDigit(text[at + 1]), low = HexDigit(text[at + 2]);
-    return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
-
 std::string PercentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (const int byte = EscapedByte(text, at); byte >= 0) {
-            out += char(byte);
-            at += 2;
-        } else {
-            out += text[at];
-        }
-    }
-    return out;
+    return QByteArray::fromPercentEncoding(QByteArray(text.data(), qsizetype(text.size())))
+        .toStdString();
 }
 
 std::string QueryParameter(std::string_view address, std::string_view name) {
@@ -68,53 +46,15 @@ std::string PathSegment(std::string_view address, std::string_view name) {
     return PercentDecoded(value.substr(0, value.find('/')));
 }
 
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '-' || c == '+')
-        return 62;
-    if (c == '_' || c == '/')
-        return 63;
-    return -1;
-}
-
-// Both alphabets are read, "=" padding or none; anything else leaves the text undecoded.
+// Read as base64url with or without "=" padding; anything else leaves the text undecoded.
 std::string Base64UrlDecoded(std::string_view text, std::string_view prefix) {
     if (prefix.empty() || !text.starts_with(prefix))
         return std::string(text);
-    std::string_view coded = text.substr(prefix.size());
-    while (!coded.empty() && coded.back() == '=')
-        coded.remove_suffix(1);
-    std::string out;
-    std::uint32_t bits = 0;
-    int held = 0;
-    for (const char c : coded) {
-        const int value = Base64Value(c);
-        if (value < 0)
-            return std::string(text);
-        bits = (bits << 6) | std::uint32_t(value);
-        held += 6;
-        if (held >= 8) {
-            held -= 8;
-            out += char((bits >> held) & 0xFF);
-        }
-    }
-    return out;
-}
-
-// The length of the UTF-8 sequence starting with lead, or 0 when lead cannot start one.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
+    const std::string_view coded = text.substr(prefix.size());
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray(coded.data(), qsizetype(coded.size())),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? decoded.decoded.toStdString() : std::string(text);
 }
 
 // Escapes of non-ASCII bytes that together spell whole UTF-8 characters become those
@@ -123,21 +63,27 @@ std::string NonAsciiUnescaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const int lead = EscapedByte(text, at);
-        const std::size_t length = lead >= 0 ? SequenceLength(static_cast<unsigned char>(lead)) : 0;
-        std::string character;
-        for (std::size_t k = 0; k < length; ++k) {
-            const int byte = EscapedByte(text, at + 3 * k);
-            if (byte < 0 || (k > 0 && (byte & 0xC0) != 0x80))
+        // The bytes of the run of escapes from here, each at 3 * its index in the text.
+        std::string bytes;
+        for (std::size_t k = at; k + 2 < text.size() && text[k] == '%'; k += 3) {
+            const int high = HexDigitValue(text[k + 1]), low = HexDigitValue(text[k + 2]);
+            if (high < 0 || low < 0)
                 break;
-            character += char(byte);
+            bytes += char(high * 16 + low);
         }
-        if (length > 0 && character.size() == length) {
-            out += character;
-            at += 3 * length;
-        } else {
+        if (bytes.empty()) {
             out += text[at++];
+            continue;
         }
+        for (std::size_t k = 0; k < bytes.size();) {
+            const std::size_t length = Utf8CharLength(bytes, k);
+            if (length > 1)
+                out += bytes.substr(k, length);
+            else
+                out += text.substr(at + 3 * k, 3 * (length == 0 ? 1 : length));
+            k += length == 0 ? 1 : length;
+        }
+        at += 3 * bytes.size();
     }
     return out;
 }

@@ -182,8 +182,7 @@ std::string RepeatedPageMessage(const std::string& engineName, const std::string
     return engineName + " answered page " + std::to_string(page) + " for '" + keyword +
            "' with results of an earlier page again, as engines do when they limit a client: "
            "they were not counted, and the site is checked only in the first " +
-           std::to_string(examined) + " results. Wait an hour or more before you scan " +
-           engineName + " again, or scan it through another connection." + WhereKept(keptPage);
+           std::to_string(examined) + " results. " + WaitAdvice(engineName) + WhereKept(keptPage);
 }
 
 } // namespace quorvia

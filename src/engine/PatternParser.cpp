@@ -25,16 +25,6 @@ struct Modifiers {
     // accepted and has no effect.
 };
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 ByteSet DigitSet() {
     ByteSet s{};
     for (int c = '0'; c <= '9'; ++c)
@@ -408,8 +398,8 @@ private:
             ++pos_;
             unsigned value = 0;
             std::size_t digits = 0;
-            while (!AtEnd() && HexValue(char(Peek())) >= 0) {
-                value = std::min(value * 16 + unsigned(HexValue(char(Peek()))), 0x100u);
+            while (!AtEnd() && HexDigitValue(char(Peek())) >= 0) {
+                value = std::min(value * 16 + unsigned(HexDigitValue(char(Peek()))), 0x100u);
                 ++pos_;
                 ++digits;
             }
@@ -420,8 +410,8 @@ private:
             ++pos_;
             return static_cast<unsigned char>(value);
         }
-        const int high = HexValue(char(Peek()));
-        const int low = HexValue(char(Peek(1)));
+        const int high = HexDigitValue(char(Peek()));
+        const int low = HexDigitValue(char(Peek(1)));
         if (pos_ + 1 >= p_.size() || high < 0 || low < 0)
             Fail("malformed hexadecimal escape", at);
         pos_ += 2;

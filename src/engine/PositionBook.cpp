@@ -125,11 +125,13 @@ void TPositionBook::RecordFoundLink(std::string_view engineName, std::string_vie
                                     std::string_view link, int position, int page) {
     TClientDataSet& t = rankings_;
     const Date today = Clock::Today();
-    if (t.Locate("SENAME;Keyword;url", {Value(std::string(engineName)), Value(std::string(keyword)),
-                                        Value(std::string(link))}) ||
-        LocateSamePage(engineName, keyword, link)) {
+    const bool exact =
+        t.Locate("SENAME;Keyword;url", {Value(std::string(engineName)), Value(std::string(keyword)),
+                                        Value(std::string(link))});
+    if (exact || LocateSamePage(engineName, keyword, link)) {
         t.Edit();
-        t.FieldByName("url").SetAsString(link);
+        if (!exact)
+            t.FieldByName("url").SetAsString(link);
         // Each "last" takes the value as it stood, null included.
         t.FieldByName("LastPosition").SetValue(t.FieldByName("Position").AsValue());
         t.FieldByName("Position").SetAsInteger(position);

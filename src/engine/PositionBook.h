@@ -81,8 +81,8 @@ public:
     const TCarriedBest& CarriedBest() const { return carried_; }
 
 private:
-    // Deletes the pair's records the test picks, carrying best values; the filter is left
-    // switched off on every path.
+    // Deletes the pair's records that pick(url, Position) chooses, carrying best values; the filter
+    // is left switched off on every path.
     template <typename Pick>
     void DeletePairRecords(std::string_view engineName, std::string_view keyword, Pick pick);
     void CarryBestOfCurrent();

@@ -103,6 +103,21 @@ std::size_t CharCount(std::string_view text) {
     return count;
 }
 
+std::size_t Utf8CharLength(std::string_view text, std::size_t pos) {
+    const Sequence sequence = SequenceAt(text, pos);
+    return sequence.valid ? sequence.length : 0;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::string CutToChars(std::string_view text, std::size_t maxChars) {
     std::size_t pos = 0;
     for (std::size_t n = 0; n < maxChars && pos < text.size(); ++n)

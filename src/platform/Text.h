@@ -30,6 +30,11 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 std::size_t CharCount(std::string_view text);
 // The first maxChars characters of a text; never splits a multi-byte character.
 std::string CutToChars(std::string_view text, std::size_t maxChars);
+// The length of the well-formed UTF-8 character at text[pos]; 0 when the bytes there are not one.
+std::size_t Utf8CharLength(std::string_view text, std::size_t pos);
+
+// The value of a hexadecimal digit (either letter case), or -1 for any other character.
+int HexDigitValue(char c);
 
 // A text from outside that is about to be shown or logged: every control character (C0, DEL,
 // C1) and every byte that is not part of well-formed UTF-8 becomes "?", so a terminal escape
